@@ -1,0 +1,40 @@
+// kvrtool: the author's and porter's companion to the player.
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+
+#include "app/tools.h"
+
+namespace kvr::app {
+// Subcommand entry points, one per tool_<name>.cpp.
+// (declarations are added with their rows below)
+}  // namespace kvr::app
+
+namespace {
+
+using kvr::app::ToolCommand;
+
+// One row per subcommand.
+const ToolCommand kCommands[] = {
+    {"help", "", "show this help", nullptr},
+};
+
+void printHelp() {
+    std::printf("usage: kvrtool COMMAND [ARGS...]\n\ncommands:\n");
+    for (const ToolCommand& c : kCommands)
+        std::printf("  %-10s %-28s %s\n", c.name, c.usage, c.summary);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || std::strcmp(argv[1], "help") == 0 || std::strcmp(argv[1], "--help") == 0) {
+        printHelp();
+        return argc < 2 ? 2 : 0;
+    }
+    for (const ToolCommand& c : kCommands) {
+        if (c.run && std::strcmp(argv[1], c.name) == 0) return c.run(argc - 1, argv + 1);
+    }
+    std::fprintf(stderr, "kvrtool: unknown command '%s' (try 'kvrtool help')\n", argv[1]);
+    return 2;
+}
