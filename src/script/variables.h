@@ -1,0 +1,83 @@
+// The variable store: every script variable of a run, numeric and text, arrays included.
+//
+// A variable has a number and a text at the same time; its name says which one a script means
+// (names ending in "$", possibly followed by an index, are string variables). Array elements are
+// ordinary variables whose names carry their index: "a[3]", "s$[3]". Names are compared exactly.
+// The store keeps its records in creation order (what a variable dump and saved variables see)
+// and never removes one; lookups go through a hash index, so they stay constant-time however
+// many variables a project creates.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace kvr::script {
+
+// The number a variable created by a string assignment gets: "this variable has no number".
+inline constexpr double kNoNumber = 1e-99;
+
+struct Variable {
+    std::string name;
+    double number = 0.0;
+    std::string text;
+
+    bool operator==(const Variable&) const = default;
+};
+
+class VariableStore {
+public:
+    // The record called `name`, or null. Pointers stay valid until the next record is created.
+    const Variable* find(std::string_view name) const;
+    Variable* find(std::string_view name);
+    // Index of the record in store order, or -1.
+    std::ptrdiff_t indexOf(std::string_view name) const;
+
+    // Sets the number of `name`; creates {name, value, ""} at the end when there is none.
+    Variable& setNumber(std::string_view name, double value);
+    // Sets the text of `name`; creates {name, kNoNumber, value} at the end when there is none.
+    Variable& setText(std::string_view name, std::string_view value);
+
+    std::optional<double> getNumber(std::string_view name) const;
+    std::optional<std::string> getText(std::string_view name) const;
+
+    // Index resolution of a raw name given as a text argument: "a[i]" with i = 3 names "a[3]";
+    // "s$[i]" and "s[i]$" both name "s$[3]". The index is one variable name or a number, not an
+    // expression; it is truncated. Names without a well-formed "[...]" stay unchanged.
+    std::string resolveIndex(std::string_view raw) const;
+    // The text of the variable `raw` names after index resolution, or `raw` itself when there is
+    // no such variable.
+    std::string textArgument(std::string_view raw) const;
+    // The number of the variable `raw` names after index resolution, truncated; when there is
+    // none, `raw` read as a decimal integer (0 without digits).
+    int32_t numberArgument(std::string_view raw) const;
+    // As numberArgument, but reading `raw` as a double and without truncating (used by `char`).
+    double realArgument(std::string_view raw) const;
+    // A command's object name: when `raw` has a "$" after its first character and names an
+    // existing variable after index resolution, that variable's text; otherwise `raw` unchanged.
+    std::string objectArgument(std::string_view raw) const;
+
+    // Store order, for dumps and saving.
+    size_t size() const { return records_.size(); }
+    bool empty() const { return records_.empty(); }
+    const Variable& operator[](size_t i) const { return records_[i]; }
+    const std::vector<Variable>& records() const { return records_; }
+    std::vector<Variable>::const_iterator begin() const { return records_.begin(); }
+    std::vector<Variable>::const_iterator end() const { return records_.end(); }
+
+    void reserve(size_t count);
+
+private:
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+    };
+    std::vector<Variable> records_;
+    std::unordered_map<std::string, size_t, NameHash, std::equal_to<>> index_;
+};
+
+}  // namespace kvr::script
