@@ -1,0 +1,128 @@
+#include "shell/container_writer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <limits>
+
+#include "shell/container.h"
+
+namespace kvr::shell {
+
+namespace {
+
+bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& out, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot open " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        error = "cannot read " + path;
+        return false;
+    }
+    return true;
+}
+
+bool writeAll(int fd, std::span<const std::uint8_t> bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string checkBundle(std::span<const std::uint8_t> project, const BundleOptions& options) {
+    // The player finds the payload by its first bytes: a one-byte string length, then
+    // "Korvander" and the version digits.
+    if (project.size() < 1 + kSignatureText.size() ||
+        std::memcmp(project.data() + 1, kSignatureText.data(), kSignatureText.size()) != 0 ||
+        project[0] < kSignatureText.size() || project[0] == 0xFF)
+        return "the project does not start with a Korvander signature";
+    std::uint64_t payload = project.size() + (options.instanceName ? kInstanceBlockSize : 0);
+    if (payload > std::numeric_limits<std::uint32_t>::max())
+        return "the project is larger than a container can hold (4 GB)";
+    if (options.instanceName) {
+        const std::string& name = *options.instanceName;
+        if (name.empty()) return "the instance name is empty";
+        if (name.size() > kInstanceNameSize) return "the instance name is longer than 38 bytes";
+        if (name.find('\0') != std::string::npos) return "the instance name contains a NUL byte";
+    }
+    return {};
+}
+
+std::vector<std::uint8_t> containerTail(std::span<const std::uint8_t> project,
+                                        const BundleOptions& options) {
+    if (!checkBundle(project, options).empty()) return {};
+    std::vector<std::uint8_t> tail(project.begin(), project.end());
+    if (options.instanceName) {
+        tail.insert(tail.end(), kInstanceMarker.begin(), kInstanceMarker.end());
+        std::uint8_t name[kInstanceNameSize] = {};
+        std::memcpy(name, options.instanceName->data(), options.instanceName->size());
+        tail.insert(tail.end(), name, name + kInstanceNameSize);
+    }
+    const auto n = static_cast<std::uint32_t>(tail.size());
+    tail.insert(tail.end(), kTrailerMark.begin(), kTrailerMark.end());
+    for (int shift = 0; shift < 32; shift += 8) tail.push_back(std::uint8_t(n >> shift));
+    return tail;
+}
+
+std::span<const std::uint8_t> bareExecutable(std::span<const std::uint8_t> executable) {
+    MemoryByteSource source(executable);
+    ContainerInfo info;
+    if (locateContainer(source, info) != ContainerStatus::Ok) return executable;
+    return executable.first(static_cast<std::size_t>(info.payloadOffset));
+}
+
+std::string writeBundle(const std::string& player, const std::string& project,
+                        const std::string& out, const BundleOptions& options) {
+    std::vector<std::uint8_t> playerBytes, projectBytes;
+    std::string error;
+    if (!readWholeFile(player, playerBytes, error) || !readWholeFile(project, projectBytes, error))
+        return error;
+    if (std::string why = checkBundle(projectBytes, options); !why.empty()) return why;
+    // A project document that is itself a container (for example a Windows standalone
+    // executable given by mistake) would make a payload the player cannot find.
+    {
+        MemoryByteSource source(projectBytes);
+        if (hasContainer(source))
+            return "the project is a standalone executable; give the project document instead";
+    }
+
+    struct stat st {};
+    mode_t mode = 0755;
+    if (::stat(player.c_str(), &st) == 0) mode = st.st_mode & 07777 & ~mode_t(S_ISUID | S_ISGID);
+
+    std::string temp = out + ".XXXXXX";
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0) return "cannot create " + temp + ": " + std::strerror(errno);
+    std::span<const std::uint8_t> bare = bareExecutable(playerBytes);
+    std::vector<std::uint8_t> tail = containerTail(projectBytes, options);
+    bool ok = writeAll(fd, bare) && writeAll(fd, tail) && ::fchmod(fd, mode) == 0 &&
+              ::fsync(fd) == 0;
+    int saved = errno;
+    ok = (::close(fd) == 0) && ok;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return "cannot write " + out + ": " + std::strerror(saved);
+    }
+    if (::rename(temp.c_str(), out.c_str()) != 0) {
+        saved = errno;
+        ::unlink(temp.c_str());
+        return "cannot write " + out + ": " + std::strerror(saved);
+    }
+    return {};
+}
+
+}  // namespace kvr::shell
