@@ -1,0 +1,41 @@
+// A backend is one init function that fills the table of platform services. The program picks
+// a backend by name from its list (only src/app knows which backends exist).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/event_log.h"
+#include "platform/event_loop.h"
+#include "platform/host_window.h"
+#include "platform/message_box.h"
+#include "platform/services.h"
+
+namespace kvr::platform {
+
+struct BackendOptions {
+    int scale = 1;            // integer zoom of the page on screen
+    bool fullscreen = false;  // start borderless on the whole display
+    EventLog* log = nullptr;  // where window changes, boxes and dialogs are recorded (may be off)
+};
+
+// Everything a backend provides. Filled by the backend's init function; the caller owns it.
+struct Platform {
+    // Released last: the backend's own state (for SDL, the library itself).
+    std::shared_ptr<void> keepAlive;
+    std::unique_ptr<EventLoop> loop;
+    std::unique_ptr<HostWindow> window;
+    std::unique_ptr<MessageSink> messages;
+    std::unique_ptr<Clipboard> clipboard;
+    std::unique_ptr<Dialogs> dialogs;
+    std::unique_ptr<ProcessLauncher> processes;
+    std::unique_ptr<AudioDevice> audio;
+};
+
+struct Backend {
+    const char* name;
+    // Fills `platform`; on failure returns false with one sentence in `error`.
+    bool (*init)(const BackendOptions& options, Platform& platform, std::string& error);
+};
+
+}  // namespace kvr::platform

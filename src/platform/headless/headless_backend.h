@@ -1,0 +1,149 @@
+// The headless backend: the real player with a virtual clock and no display. Nothing waits for
+// wall time; timers fire in order as the session script advances the clock. Boxes and dialogs
+// are answered from queued answers and, with everything else a person would notice, recorded
+// in the event log.
+#pragma once
+
+#include <deque>
+#include <string>
+
+#include "platform/backend.h"
+#include "platform/headless/session_script.h"
+#include "platform/timer_queue.h"
+
+namespace kvr::platform::headless {
+
+// Answers queued by the session script, one queue per kind of box or dialog.
+struct AnswerQueues {
+    std::deque<SessionStep> message, open, save, folder, colour;
+    void push(const SessionStep& step);
+};
+
+class HeadlessLoop : public EventLoop {
+public:
+    uint64_t now() const override { return now_; }
+    void setTimer(int id, uint32_t periodMs) override { queue_.set(id, periodMs, now_); }
+    void killTimer(int id) override { queue_.kill(id); }
+    bool hasTimer(int id) const override { return queue_.has(id); }
+    void post(PostedMessage message) override { queue_.post(std::move(message)); }
+    void setHandler(EventHandler* handler) override { handler_ = handler; }
+    // Runs timers until quit() or until nothing is left to run (at most one virtual hour).
+    int run() override;
+    void pump() override;
+    void pumpFor(uint32_t ms) override { advance(ms); }
+    void quit(int code) override { quitting_ = true; code_ = code; }
+    bool quitting() const override { return quitting_; }
+
+    // Moves the clock forward by `ms`, handling posted messages and each timer at its due time.
+    void advance(uint64_t ms);
+    // Hands an input event to the handler and handles what it posted.
+    void deliver(const InputEvent& event);
+    void requestClose();
+    // A new run of the player starts (after the previous one quit).
+    void reset();
+    EventHandler* handler() const { return handler_; }
+    int exitCode() const { return code_; }
+
+private:
+    void dispatchMessages();
+    TimerQueue queue_;
+    EventHandler* handler_ = nullptr;
+    uint64_t now_ = 0;
+    bool quitting_ = false;
+    int code_ = 0;
+};
+
+class HeadlessWindow : public HostWindow {
+public:
+    HeadlessWindow(EventLog* log, Size screen) : log_(log), screen_(screen) {}
+
+    void setCaption(const std::string& text) override;
+    void setClientSize(Size size) override;
+    Size clientSize() const override { return client_; }
+    void setFrame(bool caption, bool minimiseBox) override;
+    Size frameExtra() const override;
+    void setLayer(WindowLayer layer) override;
+    void moveTo(Point position) override;
+    Point position() const override { return position_; }
+    Size screenSize() const override { return screen_; }
+    void setShape(const ShapeRegion& region) override;
+    void show() override;
+    void minimise() override;
+    void bringToFront() override;
+    void close() override;
+    void setScale(int scale) override { scale_ = scale < 1 ? 1 : scale; }
+    void setFullscreen(bool on) override;
+    bool fullscreen() const override { return fullscreen_; }
+    void present(const FrameView& frame) override;
+    const FrameCopy& lastFrame() const override { return frame_; }
+    void capturePointer(bool on) override { captured_ = on; }
+    void setCursor(SystemCursor cursor) override { cursor_ = cursor; }
+    void showBackdrop(const FrameView& screen, bool topmost) override;
+    void minimiseBackdrop() override;
+    bool hasBackdrop() const override { return backdrop_; }
+
+    bool shown() const { return shown_; }
+    bool captured() const { return captured_; }
+    SystemCursor cursor() const { return cursor_; }
+    int presentCount() const { return presents_; }
+
+private:
+    void change(const std::string& what, nlohmann::ordered_json fields);
+    EventLog* log_;
+    Size screen_;
+    Size client_{100, 100};
+    Point position_;
+    std::string caption_;
+    bool hasCaption_ = true, minimiseBox_ = true, shown_ = false, fullscreen_ = false;
+    bool captured_ = false, backdrop_ = false, closed_ = false;
+    WindowLayer layer_ = WindowLayer::Normal;
+    size_t shapeRects_ = 0;
+    int scale_ = 1;
+    int presents_ = 0;
+    SystemCursor cursor_ = SystemCursor::Arrow;
+    FrameCopy frame_;
+};
+
+class HeadlessMessages : public MessageSink {
+public:
+    HeadlessMessages(EventLog* log, AnswerQueues* answers) : log_(log), answers_(answers) {}
+    Answer show(const MessageRequest& request) override;
+private:
+    EventLog* log_;
+    AnswerQueues* answers_;
+};
+
+class HeadlessDialogs : public Dialogs {
+public:
+    HeadlessDialogs(EventLog* log, AnswerQueues* answers) : log_(log), answers_(answers) {}
+    std::optional<std::string> openFile(const FileDialogRequest& request) override;
+    std::optional<std::string> saveFile(const FileDialogRequest& request) override;
+    std::optional<std::string> chooseFolder(const std::string& title, const std::string& folder) override;
+    std::optional<uint32_t> chooseColour(uint32_t initial) override;
+private:
+    std::optional<std::string> path(std::deque<SessionStep>& queue, const char* kind,
+                                    const std::string& title);
+    EventLog* log_;
+    AnswerQueues* answers_;
+};
+
+// Records programs and documents instead of starting them: a headless run never starts
+// programs on the machine it runs on.
+class HeadlessLauncher : public ProcessLauncher {
+public:
+    explicit HeadlessLauncher(EventLog* log) : log_(log) {}
+    LaunchResult launch(const LaunchRequest& request) override;
+private:
+    EventLog* log_;
+};
+
+// The screen a headless window is on.
+inline constexpr Size kHeadlessScreen{1920, 1080};
+
+// The backend's init function: fills `platform` with the headless services (the loop is a
+// HeadlessLoop, the window a HeadlessWindow, the audio device a NullAudioDevice).
+bool initHeadless(const BackendOptions& options, Platform& platform, std::string& error);
+// The answer queues of a platform filled by initHeadless.
+AnswerQueues& headlessAnswers(Platform& platform);
+
+}  // namespace kvr::platform::headless

@@ -1,0 +1,128 @@
+// Classes of the SDL2 backend (only this folder includes SDL).
+#pragma once
+
+#include <SDL.h>
+
+#include <string>
+
+#include "platform/backend.h"
+#include "platform/timer_queue.h"
+
+namespace kvr::platform::sdl {
+
+class SdlWindow;
+
+class SdlLoop : public EventLoop {
+public:
+    explicit SdlLoop(SdlWindow* window) : window_(window), start_(SDL_GetTicks64()) {}
+    uint64_t now() const override { return SDL_GetTicks64() - start_; }
+    void setTimer(int id, uint32_t periodMs) override { queue_.set(id, periodMs, now()); }
+    void killTimer(int id) override { queue_.kill(id); }
+    bool hasTimer(int id) const override { return queue_.has(id); }
+    void post(PostedMessage message) override { queue_.post(std::move(message)); }
+    void setHandler(EventHandler* handler) override { handler_ = handler; }
+    int run() override;
+    void pump() override;
+    void pumpFor(uint32_t ms) override;
+    void quit(int code) override { quitting_ = true; code_ = code; }
+    bool quitting() const override { return quitting_; }
+
+private:
+    void handle(const SDL_Event& event);
+    void dispatchDue();
+    SdlWindow* window_;
+    uint64_t start_;
+    TimerQueue queue_;
+    EventHandler* handler_ = nullptr;
+    bool quitting_ = false;
+    int code_ = 0;
+    bool leftDown_ = false;
+};
+
+class SdlWindow : public HostWindow {
+public:
+    SdlWindow(EventLog* log, int scale, bool fullscreen);
+    ~SdlWindow() override;
+
+    void setCaption(const std::string& text) override;
+    void setClientSize(Size size) override;
+    Size clientSize() const override { return client_; }
+    void setFrame(bool caption, bool minimiseBox) override;
+    Size frameExtra() const override;
+    void setLayer(WindowLayer layer) override;
+    void moveTo(Point position) override;
+    Point position() const override;
+    Size screenSize() const override;
+    void setShape(const ShapeRegion& region) override;
+    void show() override;
+    void minimise() override;
+    void bringToFront() override;
+    void close() override;
+    void setScale(int scale) override;
+    void setFullscreen(bool on) override;
+    bool fullscreen() const override { return fullscreen_; }
+    void present(const FrameView& frame) override;
+    const FrameCopy& lastFrame() const override { return frame_; }
+    void capturePointer(bool on) override;
+    void setCursor(SystemCursor cursor) override;
+    void showBackdrop(const FrameView& screen, bool topmost) override;
+    void minimiseBackdrop() override;
+    bool hasBackdrop() const override { return backdrop_ != nullptr; }
+
+    Uint32 windowId() const { return window_ ? SDL_GetWindowID(window_) : 0; }
+    Uint32 backdropId() const { return backdrop_ ? SDL_GetWindowID(backdrop_) : 0; }
+    void redraw();
+
+private:
+    void applySize();
+    void log(const std::string& what, nlohmann::ordered_json fields);
+    EventLog* log_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    SDL_Window* backdrop_ = nullptr;
+    SDL_Renderer* backdropRenderer_ = nullptr;
+    SDL_Texture* backdropTexture_ = nullptr;
+    SDL_Cursor* cursor_ = nullptr;
+    Size client_{100, 100};
+    Size textureSize_;
+    Point position_{-1, -1};
+    bool positioned_ = false;
+    bool caption_ = true, minimiseBox_ = true, fullscreen_ = false;
+    WindowLayer layer_ = WindowLayer::Normal;
+    ShapeRegion shape_;
+    std::string title_;
+    int scale_ = 1;
+    FrameCopy frame_;
+};
+
+class SdlMessages : public MessageSink {
+public:
+    explicit SdlMessages(SdlWindow* window) : window_(window) {}
+    Answer show(const MessageRequest& request) override;
+private:
+    SdlWindow* window_;
+};
+
+class SdlClipboard : public Clipboard {
+public:
+    std::string text() override;
+    void setText(const std::string& text) override;
+};
+
+class SdlAudioDevice : public AudioDevice {
+public:
+    ~SdlAudioDevice() override { close(); }
+    bool open(const AudioFormat& wanted, AudioCallback callback, std::string& error) override;
+    void close() override;
+    bool isOpen() const override { return device_ != 0; }
+    AudioFormat format() const override { return format_; }
+    const char* name() const override { return "sdl"; }
+private:
+    static void feed(void* self, Uint8* stream, int len);
+    SDL_AudioDeviceID device_ = 0;
+    AudioFormat format_;
+    AudioCallback callback_;
+};
+
+}  // namespace kvr::platform::sdl

@@ -1,0 +1,49 @@
+// One run of the player: reads the start project, hands over to a running copy when the project
+// wants a single instance, and otherwise creates and initialises the main window.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/settings_store.h"
+#include "shell/main_window.h"
+#include "shell/single_instance.h"
+
+namespace kvr::shell {
+
+struct PlayerOptions {
+    std::string selfPath;            // this program (a bundled player carries a project)
+    std::string codepage = "CP1252";
+};
+
+enum class StartResult {
+    Running,     // the main window is up
+    HandedOver,  // a running copy took the command line; this copy ends
+    NoProject,   // started without a project and the file dialog was cancelled
+    Failed,      // the project could not be read (its message was shown)
+};
+
+class Player {
+public:
+    Player(platform::Platform& platform, platform::SettingsStore& settings, platform::EventLog& log,
+           PlayerOptions options);
+    ~Player();
+
+    // `args` are the project's own arguments (the project file, "ECPA|SA:..." ...).
+    StartResult start(const std::vector<std::string>& args);
+
+    MainWindow* window() { return window_.get(); }
+    bool running() const { return window_ && !window_->closed(); }
+
+private:
+    platform::Platform& platform_;
+    platform::SettingsStore& settings_;
+    platform::EventLog& log_;
+    PlayerOptions options_;
+    std::unique_ptr<InstanceServer> instance_;
+    std::unique_ptr<MainWindow> window_;
+};
+
+}  // namespace kvr::shell
