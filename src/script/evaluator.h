@@ -79,7 +79,7 @@ public:
     bool cacheEnabled() const { return cacheEnabled_; }
 
 private:
-    friend class Parser;
+    friend class ExpressionRunner;
     struct Cache;
     double evaluate(std::string_view text, bool conditionMode);
     int nextRandom();

@@ -65,6 +65,7 @@ public:
     size_t size() const { return records_.size(); }
     bool empty() const { return records_.empty(); }
     const Variable& operator[](size_t i) const { return records_[i]; }
+    Variable& at(size_t i) { return records_[i]; }
     const std::vector<Variable>& records() const { return records_; }
     std::vector<Variable>::const_iterator begin() const { return records_.begin(); }
     std::vector<Variable>::const_iterator end() const { return records_.end(); }

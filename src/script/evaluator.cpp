@@ -1,0 +1,98 @@
+#include "script/evaluator.h"
+
+#include <ctime>
+#include <unordered_map>
+
+#include "script/expression_program.h"
+#include "script/expression_runner.h"
+
+namespace kvr::script {
+
+namespace {
+
+bool isBlankChar(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+std::string_view trimView(std::string_view s) {
+    while (!s.empty() && isBlankChar(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isBlankChar(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+// Programs kept per text; beyond this many the cache starts again from empty.
+constexpr size_t kMaxCachedPrograms = 4096;
+
+}  // namespace
+
+const char* evalErrorText(int code) {
+    switch (code) {
+        case EVAL_SYNTAX: return "Syntax Error";
+        case EVAL_BRACES: return "Unmatched braces '()'";
+        case EVAL_OPERAND_MISSING: return "Syntax Error - Operand missing";
+        case EVAL_OVERFLOW: return "Overflow ";
+        case EVAL_TOO_DEEP: return "Expression too complex";
+        default: return "";
+    }
+}
+
+struct Evaluator::Cache {
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+    };
+    using Map = std::unordered_map<std::string, std::shared_ptr<const Program>, Hash, std::equal_to<>>;
+    Map modes[2];  // assignment, condition
+
+    std::shared_ptr<const Program> get(std::string_view text, bool condition) {
+        Map& map = modes[condition ? 1 : 0];
+        auto it = map.find(text);
+        if (it != map.end()) return it->second;
+        if (map.size() >= kMaxCachedPrograms) map.clear();
+        auto program = std::make_shared<const Program>(parseExpression(text, condition, kMaxNesting));
+        map.emplace(std::string(text), program);
+        return program;
+    }
+};
+
+Evaluator::Evaluator(EvalHost* host) : host_(host), cache_(std::make_unique<Cache>()) {
+    seedRandom(static_cast<uint32_t>(std::time(nullptr)));
+    for (int i = 0; i < 3; ++i) nextRandom();
+}
+
+Evaluator::~Evaluator() = default;
+
+void Evaluator::clearError() {
+    errorCode_ = EVAL_OK;
+    errorMessage_.clear();
+    errorLocation_.clear();
+}
+
+void Evaluator::seedRandom(uint32_t seed) { randomState_ = seed; }
+
+int Evaluator::nextRandom() {
+    // The classic C library generator: 0 to 32767.
+    randomState_ = randomState_ * 214013u + 2531011u;
+    return static_cast<int>((randomState_ >> 16) & 0x7FFF);
+}
+
+void Evaluator::setCacheEnabled(bool enabled) {
+    cacheEnabled_ = enabled;
+    if (!enabled) cache_ = std::make_unique<Cache>();
+}
+
+double Evaluator::evaluateCondition(std::string_view text) { return evaluate(text, true); }
+
+double Evaluator::evaluateAssignment(std::string_view text) { return evaluate(text, false); }
+
+double Evaluator::evaluate(std::string_view text, bool conditionMode) {
+    clearError();
+    text = trimView(text);
+    if (cacheEnabled_) {
+        // Held here so that a nested evaluation that resets the cache cannot free it.
+        const std::shared_ptr<const Program> program = cache_->get(text, conditionMode);
+        return ExpressionRunner(*this, *program).run();
+    }
+    const Program program = parseExpression(text, conditionMode, kMaxNesting);
+    return ExpressionRunner(*this, program).run();
+}
+
+}  // namespace kvr::script

@@ -1,0 +1,35 @@
+// Runs a parsed expression program against an evaluator's variables, host and error state.
+#pragma once
+
+#include <string>
+
+#include "script/evaluator.h"
+#include "script/expression_program.h"
+
+namespace kvr::script {
+
+class ExpressionRunner {
+public:
+    ExpressionRunner(Evaluator& evaluator, const Program& program) : ev_(evaluator), program_(program) {}
+    double run() { return number(program_.root); }
+
+private:
+    double number(int32_t index);
+    std::string text(int32_t index);
+    void raiseErrors(const Node& node);
+    void raise(int code, const std::string& extra, uint32_t locationEnd);
+
+    // The variable a node names: its own name, or with an index "name[i]".
+    Variable* lookup(const Node& node, const std::string* element);
+    std::string elementName(const Node& node);
+
+    double numberFunction(const Node& node);
+    std::string textFunction(const Node& node);
+    std::string expandPath(const std::string& text);
+    std::string hostFile(const std::string& scripted);
+
+    Evaluator& ev_;
+    const Program& program_;
+};
+
+}  // namespace kvr::script

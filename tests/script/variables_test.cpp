@@ -1,0 +1,60 @@
+// The variable store: order, index, argument helpers.
+#include <gtest/gtest.h>
+
+#include "script/variables.h"
+
+namespace kvr::script {
+namespace {
+
+TEST(VariableStore, KeepsCreationOrderAndBothValues) {
+    VariableStore store;
+    store.setNumber("b", 1);
+    store.setText("a$", "x");
+    store.setNumber("a$", 2);
+    store.setText("b", "t");
+    ASSERT_EQ(store.size(), 2u);
+    EXPECT_EQ(store[0], (Variable{"b", 1, "t"}));
+    EXPECT_EQ(store[1], (Variable{"a$", 2, "x"}));
+    EXPECT_EQ(store.getNumber("missing"), std::nullopt);
+    EXPECT_EQ(store.getText("b"), "t");
+    EXPECT_EQ(store.getNumber("B"), std::nullopt);  // names are case-sensitive
+    EXPECT_EQ(store.indexOf("a$"), 1);
+}
+
+TEST(VariableStore, ManyVariablesStayReachable) {
+    VariableStore store;
+    for (int i = 0; i < 100000; ++i) store.setNumber("a[" + std::to_string(i) + "]", i);
+    ASSERT_EQ(store.size(), 100000u);
+    EXPECT_EQ(store.getNumber("a[99999]"), 99999);
+    EXPECT_EQ(store[12345].name, "a[12345]");
+}
+
+TEST(VariableStore, IndexResolutionAndArguments) {
+    VariableStore store;
+    store.setNumber("i", 3);
+    store.setText("s$[3]", "three");
+    store.setNumber("a[3]", 7.9);
+    store.setText("name$", "Button1");
+    struct Row {
+        const char* raw;
+        const char* resolved;
+    } rows[] = {
+        {"a[i]", "a[3]"},   {"s$[i]", "s$[3]"}, {"s[i]$", "s$[3]"}, {"a[2.7]", "a[2]"},
+        {"a[-1]", "a[-1]"}, {"a[x]", "a[0]"},  {"a]i[", "a]i["},   {"plain", "plain"},
+        {"a[i]tail", "a[3]"},
+    };
+    for (const Row& row : rows) EXPECT_EQ(store.resolveIndex(row.raw), row.resolved) << row.raw;
+    EXPECT_EQ(store.textArgument("s$[i]"), "three");
+    EXPECT_EQ(store.textArgument("nothing"), "nothing");
+    EXPECT_EQ(store.numberArgument("a[i]"), 7);
+    EXPECT_EQ(store.numberArgument("12abc"), 12);
+    EXPECT_EQ(store.numberArgument("i+1"), 0);
+    EXPECT_EQ(store.realArgument("a[3]"), 7.9);
+    EXPECT_EQ(store.objectArgument("name$"), "Button1");
+    EXPECT_EQ(store.objectArgument("$name"), "$name");
+    EXPECT_EQ(store.objectArgument("other$"), "other$");
+    EXPECT_EQ(store.objectArgument("Button1"), "Button1");
+}
+
+}  // namespace
+}  // namespace kvr::script
