@@ -1,0 +1,252 @@
+// Page navigation and the page lifecycle: leaving a page, entering the next one, the order of
+// their scripts, the page's sound, the reserved objects that show the player's state, and the
+// links by which a hosted web page switches pages or runs scripts.
+#include <nlohmann/json.hpp>
+
+#include "platform/event_log.h"
+#include "platform/message_box.h"
+#include "presentation/painters.h"
+#include "presentation/presenter.h"
+#include "script/evaluator.h"
+#include "script/runner.h"
+
+namespace kvr::presentation {
+
+namespace {
+
+constexpr const char* kRecursionMessage = "Recursion in Script reached 50 levels.";
+
+std::string replaceAll(std::string text, std::string_view from, std::string_view to) {
+    for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+}  // namespace
+
+Presenter::Presenter(document::Project& project, PresenterServices services)
+    : stage_(project), services_(std::move(services)), pictures_(std::make_unique<PictureCache>()) {}
+
+Presenter::~Presenter() = default;
+
+void Presenter::logPage(const char* action, const Page& page) {
+    if (services_.log == nullptr) return;
+    services_.log->write("page", nlohmann::ordered_json{{"action", action}, {"name", page.pageName}});
+}
+
+void Presenter::runBlock(const document::ScriptBlock& block) {
+    if (services_.runner != nullptr && !block.empty()) services_.runner->run(block);
+}
+
+void Presenter::start() {
+    if (stage_.currentPage() == nullptr) return;  // a project without pages shows nothing
+    enterPage();
+    invalidateAll();
+    runEnterScript(10);
+}
+
+void Presenter::takeDownPage() {
+    Page* page = stage_.currentPage();
+    if (page == nullptr) return;
+    for (ObjectRecord& object : page->objects) {
+        ObjectRuntime& rt = stage_.runtime(object);
+        if (object.kind == KIND_BITMAP && rt.externalPicture) {
+            object.picture(1) = {};
+            rt.externalPicture = false;
+        }
+        rt.layoutValid = false;
+    }
+}
+
+bool Presenter::goToPage(NavigationMode mode) {
+    takeDownPage();
+    const int count = stage_.pageCount();
+    if (count == 0) return false;
+    const int current = stage_.currentIndex();
+    int target = -1;
+    switch (mode) {
+        case NavigationMode::First: target = 0; break;
+        case NavigationMode::Last: target = count - 1; break;
+        case NavigationMode::Previous: target = current - 1; break;
+        case NavigationMode::Next: target = current + 1; break;
+    }
+    if (target < 0 || target >= count) return false;
+    Page* old = stage_.currentPage();
+    if (old != nullptr) stage_.previousPageName = old->pageName;
+    if (target == current) return false;
+    if (old != nullptr) {
+        runBlock(old->leaveScript);
+        logPage("leave", *old);
+    }
+    stage_.setCurrentIndex(target);
+    return true;
+}
+
+bool Presenter::goToPageNamed(const std::string& name, bool ignoreCase) {
+    takeDownPage();
+    Page* target = stage_.findPageByName(name, ignoreCase);
+    if (target == nullptr) return false;
+    Page* old = stage_.currentPage();
+    if (old != nullptr) stage_.previousPageName = old->pageName;
+    // Going to the current page by name leaves and re-enters it, scripts included.
+    if (old != nullptr) {
+        runBlock(old->leaveScript);
+        logPage("leave", *old);
+    }
+    // The leave script may have switched pages itself; the target is looked up by index again.
+    const int index = stage_.indexOf(target);
+    if (index >= 0) stage_.setCurrentIndex(index);
+    return true;
+}
+
+void Presenter::switchPage(int x, int y, int mode, const std::string& name) {
+    (void)x;
+    (void)y;
+    if (services_.runner != nullptr) services_.runner->setPageChanged();
+    killTimer(TIMER_PAGE);
+    for (int slot = 0; slot < 4; ++slot) {
+        const std::string& target = scriptTimerTargets_[slot];
+        if (target.rfind("Master Layer::", 0) == 0 || target.rfind("Master Page::", 0) == 0) continue;
+        killTimer(scriptTimerId(slot));
+    }
+    pageTimerMode_ = 0;
+    const bool changed = mode == -1 ? goToPageNamed(name, true)
+                                    : goToPage(static_cast<NavigationMode>(mode));
+    enterPage();
+    invalidateAll();
+    if (changed) runEnterScript(1);
+}
+
+void Presenter::pageCommand(const std::string& rawName) {
+    if (rawName.empty()) return;
+    if (services_.runner != nullptr) services_.runner->setPageChanged();
+    killTimer(TIMER_PAGE);
+    killTimer(TIMER_SCRIPT);
+    pageTimerMode_ = 0;
+    std::string name = rawName;
+    if (name == "<File>" && services_.currentFile) name = services_.currentFile();
+    const bool changed = goToPageNamed(name, true);
+    enterPage();
+    invalidateAll();
+    if (changed) runEnterScript(1);
+}
+
+void Presenter::enterObject(ObjectRecord& object) {
+    ObjectRuntime& rt = stage_.runtime(object);
+    object.hidden = object.hiddenOnEntry;
+    rt.pointerState = 0;
+    rt.layoutValid = false;
+    if (object.kind == KIND_BITMAP && object.styleB == 1 && object.picture(1).empty() &&
+        services_.loadPicture && !object.text.empty()) {
+        std::string path = services_.imagesFolder.empty() ? object.text
+                                                          : services_.imagesFolder + "/" + object.text;
+        if (std::optional<document::Picture> picture = services_.loadPicture(path);
+            picture && !picture->empty()) {
+            object.picture(1) = std::move(*picture);
+            object.rect.right = object.rect.left + object.picture(1).width;
+            object.rect.bottom = object.rect.top + object.picture(1).height;
+            object.styleA = 0;
+            rt.externalPicture = true;
+        }
+    }
+}
+
+void Presenter::enterObjects(Page& page) {
+    for (ObjectRecord& object : page.objects) enterObject(object);
+}
+
+void Presenter::enterPage() {
+    if (services_.runner != nullptr) services_.runner->pageEntered();
+    if (!mastersEntered_) {
+        mastersEntered_ = true;
+        enterObjects(stage_.masterPage());
+        enterObjects(stage_.masterLayer());
+    }
+    Page* page = stage_.currentPage();
+    if (page == nullptr) return;
+    enterObjects(*page);
+    logPage("enter", *page);
+    updatePageMirrors();
+
+    script::VariableStore* vars = services_.evaluator ? &services_.evaluator->variables() : nullptr;
+    if (services_.media != nullptr) {
+        if (page->cdTrack > 0) services_.media->playCdTrack(page->cdTrack);
+        if (!page->pageMusic.empty()) {
+            const std::string file =
+                services_.expandPath ? services_.expandPath(page->pageMusic) : page->pageMusic;
+            services_.media->playPageMusic(file, page->pageMusicLoop != 0);
+        }
+        const int volume = services_.media->musicVolume();
+        if (vars) vars->setNumber("CBK_Volume", volume);
+        writeMirror("CBK_Volume", std::to_string(volume));
+    }
+    // Edit boxes hand their text (and its number) to their bound variables.
+    if (vars != nullptr) {
+        for (ObjectRecord& object : page->objects) {
+            if (object.kind != KIND_EDIT_BOX) continue;
+            if (!object.actionTarget.empty()) vars->setText(object.actionTarget, object.text);
+            if (!object.actionArgument.empty() && (object.param3 == 1 || object.param3 == 2))
+                vars->setNumber(object.actionArgument,
+                                object.param3 == 1 ? static_cast<double>(std::atoi(object.text.c_str()))
+                                                   : std::atof(object.text.c_str()));
+        }
+    }
+}
+
+void Presenter::updatePageMirrors() {
+    Page* page = stage_.currentPage();
+    if (page == nullptr) return;
+    if (services_.evaluator != nullptr) {
+        script::VariableStore& vars = services_.evaluator->variables();
+        vars.setText("CBK_PageName", page->pageName);
+        writeMirror("CBK_PageName", page->pageName);
+        const double error = vars.getNumber("CBK_Error").value_or(0);
+        writeMirror("CBK_Error", std::to_string(static_cast<long long>(error)));
+    } else {
+        writeMirror("CBK_PageName", page->pageName);
+    }
+}
+
+void Presenter::runEnterScript(uint32_t delayMs) {
+    Page* page = stage_.currentPage();
+    if (page == nullptr) return;
+    if (script::ScriptRunner::needsDeferredStart(page->enterScript) && services_.loop != nullptr) {
+        enterPending_ = true;
+        startTimer(TIMER_DEFERRED_START, delayMs);
+        return;
+    }
+    runBlock(page->enterScript);
+}
+
+void Presenter::followLink(const std::string& address) {
+    auto decode = [](std::string text) { return trimCopy(replaceAll(std::move(text), "%20", " ")); };
+    if (address.rfind("page:", 0) == 0) {
+        const std::string target = decode(address.substr(5));
+        if (target == "next") switchPage(-1, -1, 3, "");
+        else if (target == "prev") switchPage(-1, -1, 2, "");
+        else if (target == "last") switchPage(-1, -1, 1, "");
+        else if (target == "first") switchPage(-1, -1, 0, "");
+        else if (target == "back") switchPage(-1, -1, -1, "LASTPAGE");
+        else switchPage(-1, -1, -1, target);
+        return;
+    }
+    if (address.rfind("script:", 0) != 0) return;
+    const std::string name = decode(address.substr(7));
+    ObjectRecord* object = nullptr;
+    const size_t sep = name.find("::");
+    if (sep == std::string::npos || sep == 0) {
+        if (Page* page = stage_.currentPage()) object = Stage::findObjectOnPage(*page, name, true);
+    } else {
+        object = stage_.findObject(name);
+    }
+    if (object == nullptr) return;
+    ++linkDepth_;
+    if (linkDepth_ > 49) {
+        if (services_.messages) services_.messages->inform(kRecursionMessage);
+    } else {
+        runBlock(object->script);
+    }
+    --linkDepth_;
+}
+
+}  // namespace kvr::presentation

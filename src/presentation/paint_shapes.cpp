@@ -1,0 +1,139 @@
+// Drawing rules of rectangles, ellipses, lines, polygons and the application-window panel.
+#include "presentation/painters.h"
+
+namespace kvr::presentation {
+
+namespace {
+
+constexpr gfx::ColorRef kWhite = 0xFFFFFF, kLight = 0xE0E0E0, kGrey = 0x808080, kDark = 0x404040;
+
+gfx::Pen pen(gfx::ColorRef c) { return gfx::Pen{gfx::PenStyle::Solid, 1, c}; }
+
+}  // namespace
+
+void paintRectangle(PaintContext& pc, DrawTarget& t) {
+    gfx::Canvas& c = pc.canvas;
+    const gfx::Rect& e = t.eff;
+    c.fillRect(e, gfx::Brush::solid(t.object.colour1));
+    const int border = t.object.styleA;
+    if (border == 0) {
+        c.selectPen(pen(t.object.colour2));
+        c.moveTo(e.left, e.top);
+        c.lineTo(e.right, e.top);
+        c.lineTo(e.right, e.bottom);
+        c.lineTo(e.left, e.bottom);
+        c.lineTo(e.left, e.top);
+    } else if (border == 1 || border == 2) {
+        const bool raised = border == 1;
+        const int il = e.left + 1, it = e.top + 1, ir = e.right - 1, ib = e.bottom - 1;
+        c.moveTo(il, ib);
+        c.selectPen(pen(raised ? kLight : kDark));
+        c.lineTo(il, it);
+        c.lineTo(ir, it);
+        c.selectPen(pen(raised ? kGrey : kLight));
+        c.lineTo(ir, ib);
+        c.lineTo(e.left, ib);
+        c.selectPen(pen(raised ? kWhite : kGrey));
+        c.lineTo(e.left, e.top);
+        c.lineTo(e.right, e.top);
+        c.selectPen(pen(raised ? kDark : kWhite));
+        c.lineTo(e.right, e.bottom);
+        c.lineTo(e.left, e.bottom);
+    }
+}
+
+void paintEllipse(PaintContext& pc, DrawTarget& t) {
+    gfx::Canvas& c = pc.canvas;
+    const gfx::Rect& e = t.eff;
+    const int border = t.object.styleA;
+    const gfx::Brush fill = gfx::Brush::solid(t.object.colour1);
+    if (border != 1 && border != 2) {
+        c.selectBrush(fill);
+        c.selectPen(pen(border == 0 ? t.object.colour2 : t.object.colour1));
+        c.ellipse(e);
+        return;
+    }
+    const bool raised = border == 1;
+    const gfx::ColorRef p1 = raised ? kWhite : kGrey, p2 = raised ? kLight : kDark;
+    const gfx::ColorRef p3 = raised ? kDark : kWhite, p4 = raised ? kGrey : kLight;
+    auto sixEllipses = [&](gfx::ColorRef outer, gfx::ColorRef inner) {
+        c.selectPen(pen(outer));
+        c.selectBrush(gfx::Brush::hollow());
+        c.ellipse(e);
+        c.ellipse({e.left + 1, e.top, e.right, e.bottom});
+        c.ellipse({e.left, e.top + 1, e.right, e.bottom});
+        c.ellipse({e.left, e.top, e.right - 1, e.bottom});
+        c.ellipse({e.left, e.top, e.right, e.bottom - 1});
+        c.selectPen(pen(inner));
+        c.selectBrush(fill);
+        c.ellipse(gfx::inflate(e, -1, -1));
+    };
+    sixEllipses(p1, p2);
+    // The lower-right half again, clipped to the triangle below the diagonal.
+    const gfx::Point origin = c.windowOrigin();
+    const gfx::Point triangle[3] = {{e.left - origin.x, e.bottom - origin.y},
+                                    {e.right - origin.x, e.bottom - origin.y},
+                                    {e.right - origin.x, e.top - origin.y}};
+    const gfx::Region tri = gfx::Region::fromPolygon(triangle, 3, gfx::FillMode::Alternate,
+                                                     gfx::inflate(e, 2, 2));
+    c.save();
+    c.selectClipRegion(c.effectiveClip().intersected(tri));
+    sixEllipses(p3, p4);
+    c.restore();
+}
+
+void paintLine(PaintContext& pc, DrawTarget& t) {
+    gfx::Canvas& c = pc.canvas;
+    const gfx::Rect& e = t.eff;
+    c.selectPen(pen(t.object.colour1));
+    if (t.object.styleB == 0) {
+        c.moveTo(e.left, e.top);
+        c.lineTo(e.right - 1, e.bottom - 1);
+    } else {
+        c.moveTo(e.left, e.bottom - 1);
+        c.lineTo(e.right - 1, e.top);
+    }
+}
+
+void paintPolygon(PaintContext& pc, DrawTarget& t) {
+    const auto& stored = t.object.outlinePoints;
+    if (stored.empty()) return;
+    std::vector<gfx::Point> points;
+    points.reserve(stored.size());
+    for (const document::Point& p : stored)
+        points.push_back({gfx::clampCoord(static_cast<int64_t>(t.eff.left) + p.x),
+                          gfx::clampCoord(static_cast<int64_t>(t.eff.top) + p.y)});
+    const int border = t.object.styleA;
+    gfx::Canvas& c = pc.canvas;
+    c.selectBrush(gfx::Brush::solid(t.object.colour1));
+    c.selectPen(pen(border == 3 ? t.object.colour1 : (border == 1 || border == 2) ? kWhite : t.object.colour2));
+    c.polygon(points);
+}
+
+void paintAppWindowPanel(PaintContext& pc, DrawTarget& t) {
+    gfx::Canvas& c = pc.canvas;
+    const gfx::SystemColors& sys = c.systemColors();
+    c.fillRect(t.eff, gfx::Brush::solid(sys.buttonFace));
+    if (t.object.param3 >= 1) {
+        unsigned state = gfx::dfcs::kButtonPush;
+        if (t.object.param3 >= 2) state |= gfx::dfcs::kPushed;
+        c.drawFrameControl(t.eff, gfx::dfc::kButton, state);
+    }
+    if (t.object.transparent2 != 0) {
+        const gfx::SystemMetrics& m = c.systemMetrics();
+        const int insetX = t.object.transparent3 ? m.cxFrame : 2;
+        const int insetY = t.object.transparent3 ? m.cyFrame : 2;
+        gfx::Rect grip{t.eff.right - insetX - m.cxVScroll, t.eff.bottom - insetY - m.cyHScroll,
+                       t.eff.right - insetX, t.eff.bottom - insetY};
+        auto box = [&](gfx::Rect r, gfx::ColorRef dark, gfx::ColorRef light) {
+            c.fillRect({r.left, r.top, r.right, r.top + 1}, gfx::Brush::solid(light));
+            c.fillRect({r.left, r.top, r.left + 1, r.bottom}, gfx::Brush::solid(light));
+            c.fillRect({r.left, r.bottom - 1, r.right, r.bottom}, gfx::Brush::solid(dark));
+            c.fillRect({r.right - 1, r.top, r.right, r.bottom}, gfx::Brush::solid(dark));
+        };
+        box(grip, sys.buttonShadow, sys.buttonHighlight);
+        box(gfx::inflate(grip, -1, -1), sys.buttonShadow, sys.light3d);
+    }
+}
+
+}  // namespace kvr::presentation

@@ -1,0 +1,85 @@
+// Drawing rules of the object kinds, shared by the page renderer. Each painter draws one object
+// on the canvas at its effective rectangle (the object's rectangle moved by the drawing offset
+// of a clone).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "document/project.h"
+#include "gfx/canvas.h"
+#include "presentation/stage.h"
+
+namespace kvr::gfx {
+class FontLibrary;
+}
+
+namespace kvr::presentation {
+
+// Canvas surfaces made from the document's 24-bit pictures, kept while the picture is unchanged.
+class PictureCache {
+public:
+    // Null when the picture is absent.
+    const gfx::Surface* surfaceFor(const document::Picture& picture);
+    void clear() { entries_.clear(); }
+
+private:
+    struct Entry {
+        const uint8_t* data = nullptr;
+        size_t size = 0;
+        int32_t width = 0, height = 0;
+        std::unique_ptr<gfx::Surface> surface;
+    };
+    std::unordered_map<const document::Picture*, Entry> entries_;
+};
+
+struct PaintContext {
+    gfx::Canvas& canvas;
+    Stage& stage;
+    gfx::FontLibrary* fonts;  // null: text draws nothing
+    PictureCache& pictures;
+    const std::function<std::string(const std::string&)>* expandPath = nullptr;
+};
+
+struct DrawTarget {
+    ObjectRecord& object;
+    ObjectRuntime& runtime;
+    gfx::Rect eff;      // effective rectangle
+    bool forClone = false;
+};
+
+std::shared_ptr<const gfx::Font> objectFont(PaintContext& pc, const document::Font& font);
+std::shared_ptr<const gfx::Font> makeFont(PaintContext& pc, int32_t height, int32_t weight,
+                                          uint8_t pitchAndFamily, const char* face);
+
+// Shapes (paint_shapes.cpp).
+void paintRectangle(PaintContext& pc, DrawTarget& t);
+void paintEllipse(PaintContext& pc, DrawTarget& t);
+void paintLine(PaintContext& pc, DrawTarget& t);
+void paintPolygon(PaintContext& pc, DrawTarget& t);
+void paintAppWindowPanel(PaintContext& pc, DrawTarget& t);
+
+// Text kinds (paint_text.cpp).
+void paintText(PaintContext& pc, DrawTarget& t);
+void paintTextButton(PaintContext& pc, DrawTarget& t);
+void paintParagraph(PaintContext& pc, DrawTarget& t);
+void paintEditBox(PaintContext& pc, DrawTarget& t);
+void paintPluginPlaceholder(PaintContext& pc, DrawTarget& t);
+// Sizes a Text or Edit box object for its text as drawing does, without drawing.
+void measureTextObject(PaintContext& pc, ObjectRecord& object);
+
+// Pictures (paint_pictures.cpp).
+void paintBitmap(PaintContext& pc, DrawTarget& t);
+void paintVideoPoster(PaintContext& pc, DrawTarget& t);
+void paintBitmapButton(PaintContext& pc, DrawTarget& t);
+void paintMatrix(PaintContext& pc, DrawTarget& t);
+// Draws a picture at natural size: opaque, or leaving out the key colour.
+void drawPicture(PaintContext& pc, const document::Picture& picture, int x, int y, bool keyed,
+                 uint32_t key);
+// Blends picture over what the canvas shows at (x, y) (mask: picture 3 of the object, if any).
+void drawBlended(PaintContext& pc, const document::Picture& picture, const document::Picture* mask,
+                 int x, int y, double opacity, bool keyed, uint32_t key);
+
+}  // namespace kvr::presentation

@@ -1,0 +1,225 @@
+// The presentation side of the player's main window: it owns the page state, switches pages
+// with their scripts and timers, keeps the window's invalid area and repaints it.
+//
+// The main window (shell) creates one Presenter per opened project, forwards its timers
+// (page timer, script timers, deferred page start, clock) and asks it to paint. Everything runs
+// on the window thread.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "document/project.h"
+#include "gfx/geometry.h"
+#include "presentation/stage.h"
+#include "script/screen_rect.h"
+
+namespace kvr::gfx {
+class FontLibrary;
+class Surface;
+class Canvas;
+}  // namespace kvr::gfx
+
+namespace kvr::platform {
+class EventLoop;
+class EventLog;
+class MessageSink;
+}  // namespace kvr::platform
+
+namespace kvr::script {
+class ScriptRunner;
+class Evaluator;
+}  // namespace kvr::script
+
+namespace kvr::presentation {
+
+// Window timer identifiers the presentation uses.
+enum TimerId : int {
+    TIMER_PAGE = 0,
+    TIMER_SCRIPT = 4,
+    TIMER_SCRIPT_A = 101,
+    TIMER_SCRIPT_B = 102,
+    TIMER_SCRIPT_C = 103,
+    TIMER_DEFERRED_START = 105,
+    TIMER_CLOCK = 600,
+};
+
+// Sound on page entry; the audio service implements it. Without one the player has no sound
+// engine: no page music, no CD track, no "CBK_Volume".
+class PageMedia {
+public:
+    virtual ~PageMedia() = default;
+    virtual void playCdTrack(int track) = 0;
+    // `file` has its path macros expanded.
+    virtual void playPageMusic(const std::string& file, bool loop) = 0;
+    virtual int musicVolume() = 0;  // 0..100
+};
+
+// What the presentation needs from the player around it.
+struct PresenterServices {
+    script::ScriptRunner* runner = nullptr;      // required
+    script::Evaluator* evaluator = nullptr;      // required
+    platform::MessageSink* messages = nullptr;   // required
+    platform::EventLoop* loop = nullptr;         // window timers; null: timers are not started
+    platform::EventLog* log = nullptr;           // "page" events; null: not logged
+    PageMedia* media = nullptr;
+    gfx::FontLibrary* fonts = nullptr;           // null: texts are not drawn
+    // Path macros of stored and scripted file names; empty: names are used as written.
+    std::function<std::string(const std::string&)> expandPath;
+    // A host file name for an expanded scripted name (drive table, case-insensitive match).
+    std::function<std::string(const std::string&)> hostFileName;
+    // Reads a picture file into 24-bit RGB (external Bitmap pictures); empty: none is read.
+    std::function<std::optional<document::Picture>(const std::string& path)> loadPicture;
+    // The folder "Images" beside the player program (external Bitmap pictures).
+    std::string imagesFolder;
+    // The application's current file (what "<File>" names in a Page command).
+    std::function<std::string()> currentFile;
+    // Closes the player as the Exit command does (the exit timer).
+    std::function<void()> exitPlayer;
+};
+
+enum class NavigationMode : int { First = 0, Last = 1, Previous = 2, Next = 3 };
+
+class Presenter {
+public:
+    Presenter(document::Project& project, PresenterServices services);
+    ~Presenter();
+
+    Stage& stage() { return stage_; }
+    document::Project& project() { return stage_.project(); }
+    PresenterServices& services() { return services_; }
+
+    // ---- Navigation and the page lifecycle (navigation.cpp) ----
+    // Enters the first page at start-up (masters included) and defers its entry script by 10 ms.
+    void start();
+    // Mode form; true when the current page changed. Runs the leave script on a change.
+    bool goToPage(NavigationMode mode);
+    // By name ("LASTPAGE": the previous page); true when a page was found.
+    bool goToPageNamed(const std::string& name, bool ignoreCase);
+    // The complete switch: flags, timers, leave, enter, repaint, entry script.
+    // `mode` −1 switches by name. (x, y): pointer to re-evaluate, x < 0 for none.
+    void switchPage(int x, int y, int mode, const std::string& name);
+    // Page-entry work for the current page.
+    void enterPage();
+    // Runs the current page's entry script now or, when it must wait for the window, after
+    // `delayMs` through the deferred-start timer.
+    void runEnterScript(uint32_t delayMs);
+    // The Page command: like switchPage by name, but only the page timer and script timer 4
+    // stop, and "<File>" names the application's current file.
+    void pageCommand(const std::string& name);
+    // A page link from a hosted web page ("page:..." or "script:...").
+    void followLink(const std::string& address);
+    // Takes down the components of the current page (page leave, player close).
+    void takeDownPage();
+
+    // ---- Timers (page_timers.cpp) ----
+    // Handles a window timer; false when the identifier is not one of the presentation's.
+    bool onTimer(int id);
+    // The page timer: mode 2 exits, mode 3 goes to `target` when it fires.
+    void setPageTimer(int mode, uint32_t delayMs, const std::string& target);
+    void cancelPageTimer();
+    int pageTimerMode() const { return pageTimerMode_; }
+    const std::string& pageTimerTarget() const { return pageTimerTarget_; }
+    // Script timer slot 0..3 (timers 4, 101, 102, 103).
+    void setScriptTimer(int slot, uint32_t delayMs, const std::string& target);
+    const std::string& scriptTimerTarget(int slot) const { return scriptTimerTargets_[slot]; }
+    // The user acted on an object: a pending "IF_IDLE" page timer is cancelled.
+    void userActed();
+    // Waits `ms` while the window stays alive (timers, input and nested scripts go on).
+    // False when the waiting script must end: a page change or the player stopping.
+    bool wait(uint32_t ms);
+    // Runs an object's main script under the script-depth limit (RunScript, script timers).
+    void runObjectScript(ObjectRecord& object);
+
+    // ---- Objects (object_ops.cpp) ----
+    // The target lookup of the object commands (index suffix, masters, "CBK_", "Page::Name").
+    ObjectRecord* findTarget(const std::string& name);
+    // The lookup of MatrixSet/MatrixGet: only the text before the first "[" names the object.
+    ObjectRecord* findMatrixTarget(const std::string& name);
+    // The page whose set-hidden operation Hide/Show/Invert call.
+    Page& pageForHide(const std::string& name);
+    // Sets `hidden` (groups: every member first, following member groups once).
+    void setHidden(Page& page, ObjectRecord& object, bool hidden);
+    // Moves an object to (left, top) keeping its size (groups move their members).
+    void moveObject(Page& page, ObjectRecord& object, int left, int top, bool sizeChanged);
+    // The object's rectangle as drawn (Text objects measured by their drawing rule).
+    gfx::Rect objectBounds(ObjectRecord& object);
+    // Writes a built-in value's display text into its mirror object, if there is one.
+    void writeMirror(const std::string& name, const std::string& text);
+    // The mirror lookup: master layer, master page, then the current page.
+    ObjectRecord* findMirror(const std::string& name);
+
+    // ---- Clock (clock.cpp) ----
+    // Publishes the clock values whose mirror objects are on the page.
+    void refreshClock();
+
+    // ---- Painting (render.cpp) ----
+    // Repaints the invalid area into `frame` (client-sized) and clears it. Returns the area
+    // painted (empty when nothing was invalid).
+    gfx::Rect paint(gfx::Surface& frame);
+    // Repaints `area` of `frame` whatever is invalid.
+    void paintArea(gfx::Surface& frame, const gfx::Rect& area);
+    // Sizes a Text object for its text as drawing it would (commands that change texts).
+    void measureObject(ObjectRecord& object);
+
+    // ---- Invalid area ----
+    void invalidate(const gfx::Rect& area);
+    void invalidate(const script::ScreenRect& area) {
+        invalidate(gfx::Rect{area.left, area.top, area.right, area.bottom});
+    }
+    void invalidateAll();
+    const gfx::Rect& invalidArea() const { return invalid_; }
+    void clearInvalid() { invalid_ = {}; }
+    // Client area size (page size of the project settings unless told otherwise).
+    gfx::Size clientSize() const;
+    void setClientSize(gfx::Size size) { clientSize_ = size; }
+    void setWindowVisible(bool visible) { windowVisible_ = visible; }
+    bool windowVisible() const { return windowVisible_; }
+
+    // Pointer position and buttons as the window last saw them (environment functions).
+    struct PointerState {
+        int x = 0, y = 0;
+        bool left = false, right = false, middle = false;
+    };
+    PointerState& pointer() { return pointer_; }
+
+private:
+    void enterObjects(Page& page);
+    void enterObject(ObjectRecord& object);
+    void updatePageMirrors();
+    void logPage(const char* action, const Page& page);
+    void startTimer(int id, uint32_t ms);
+    void killTimer(int id);
+    void firePageTimer();
+    void fireScriptTimer(int slot);
+    void runBlock(const document::ScriptBlock& block);
+    void setHiddenGuarded(Page& page, ObjectRecord& object, bool hidden, int depth);
+    void moveGuarded(Page& page, ObjectRecord& object, int left, int top, bool sizeChanged, int depth);
+
+    void drawLayer(gfx::Canvas& canvas, Page& page);
+    void drawObject(gfx::Canvas& canvas, ObjectRecord& object, int dx, int dy, bool forClone);
+    void drawBackground(gfx::Canvas& canvas, Page& page, gfx::Size pageSize);
+
+    Stage stage_;
+    PresenterServices services_;
+    std::unique_ptr<class PictureCache> pictures_;
+    bool mastersEntered_ = false;
+    bool enterPending_ = false;
+    int pageTimerMode_ = 0;
+    std::string pageTimerTarget_;
+    std::array<std::string, 4> scriptTimerTargets_;
+    int linkDepth_ = 0;
+    gfx::Rect invalid_{};
+    std::optional<gfx::Size> clientSize_;
+    bool windowVisible_ = true;
+    PointerState pointer_;
+};
+
+// Window timer of script timer slot 0..3.
+int scriptTimerId(int slot);
+
+}  // namespace kvr::presentation

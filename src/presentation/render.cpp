@@ -1,0 +1,158 @@
+// The repaint pipeline: page colour, background (once, tiled, or borrowed from the master page
+// or the first page), the master page's objects, the page's objects, the master layer's
+// objects, the project's border; clones draw the object they name at their own place.
+#include "gfx/canvas.h"
+#include "presentation/painters.h"
+#include "presentation/presenter.h"
+
+namespace kvr::presentation {
+
+namespace {
+
+PaintContext contextFor(gfx::Canvas& canvas, Stage& stage, PresenterServices& services, PictureCache& pictures) {
+    return PaintContext{canvas, stage, services.fonts, pictures, &services.expandPath};
+}
+
+}  // namespace
+
+gfx::Rect Presenter::paint(gfx::Surface& frame) {
+    const gfx::Rect area = invalid_;
+    invalid_ = {};
+    if (area.empty()) return {};
+    paintArea(frame, area);
+    return area;
+}
+
+void Presenter::paintArea(gfx::Surface& frame, const gfx::Rect& area) {
+    Page* page = stage_.currentPage();
+    if (page == nullptr || !frame.valid()) return;
+    const document::Settings& settings = project().settings;
+    gfx::Canvas canvas(frame);
+    canvas.intersectClipRect(area);
+    if (canvas.clipBox().empty()) return;
+    const gfx::Rect client = frame.bounds();
+    if (settings.seeThrough == 0) canvas.fillRect(client, gfx::Brush::solid(page->backgroundColor));
+    const gfx::Size pageSize{settings.windowWidth, settings.windowHeight};
+    if (settings.seeThrough == 0) {
+        Page* source = page;
+        if (page->useMasterBackground != 0) source = &stage_.masterPage();
+        if (source->useFirstPageBackground != 0 && stage_.firstPage() != nullptr) source = stage_.firstPage();
+        drawBackground(canvas, *source, pageSize);
+    }
+    drawLayer(canvas, stage_.masterPage());
+    drawLayer(canvas, *page);
+    drawLayer(canvas, stage_.masterLayer());
+    if (settings.drawBorder != 0) {
+        canvas.selectPen(gfx::Pen{gfx::PenStyle::Solid, 1, 0x000000});
+        canvas.moveTo(client.left, client.top);
+        canvas.lineTo(client.right - 1, client.top);
+        canvas.lineTo(client.right - 1, client.bottom - 1);
+        canvas.lineTo(client.left, client.bottom - 1);
+        canvas.lineTo(client.left, client.top);
+    }
+}
+
+void Presenter::drawBackground(gfx::Canvas& canvas, Page& page, gfx::Size pageSize) {
+    const gfx::Surface* picture = page.hasPicture ? pictures_->surfaceFor(page.background) : nullptr;
+    if (picture == nullptr) {
+        canvas.fillRect({0, 0, pageSize.cx, pageSize.cy}, gfx::Brush::solid(page.backgroundColor));
+        return;
+    }
+    if (page.tilePicture == 0) {
+        canvas.bitBlt(0, 0, picture->width(), picture->height(), *picture, 0, 0);
+        return;
+    }
+    const int64_t tw = picture->width(), th = picture->height();
+    const int64_t columns = (tw + pageSize.cx + 1) / tw;
+    const int64_t rows = (th + pageSize.cy + 1) / th;
+    const gfx::Rect clip = canvas.clipBox();
+    for (int64_t j = 0; j < rows; ++j) {
+        const int64_t y = j * th;
+        if (y >= clip.bottom || y + th <= clip.top) continue;
+        for (int64_t i = 0; i < columns; ++i) {
+            const int64_t x = i * tw;
+            if (x >= clip.right || x + tw <= clip.left) continue;
+            canvas.bitBlt(gfx::clampCoord(x), gfx::clampCoord(y), picture->width(), picture->height(), *picture, 0, 0);
+        }
+    }
+    const gfx::Brush white = gfx::Brush::solid(0xFFFFFF);
+    const int64_t pw = pageSize.cx, ph = pageSize.cy;
+    canvas.fillRect({0, gfx::clampCoord(ph + 1), gfx::clampCoord(pw + 1), gfx::clampCoord(ph + th)}, white);
+    canvas.fillRect({gfx::clampCoord(pw + 1), 0, gfx::clampCoord(pw + tw), gfx::clampCoord(ph + th)}, white);
+}
+
+void Presenter::drawLayer(gfx::Canvas& canvas, Page& page) {
+    // Objects are drawn by index: a painter never adds objects, but indices stay valid anyway.
+    for (size_t i = 0; i < page.objects.size(); ++i) {
+        ObjectRecord& object = page.objects[i];
+        if (object.isClone == 0) {
+            drawObject(canvas, object, 0, 0, false);
+            continue;
+        }
+        if (object.hidden != 0) continue;
+        ObjectRecord* referenced = stage_.findObject(object.text);
+        if (referenced == nullptr || referenced == &object || referenced->isClone != 0) continue;
+        const int64_t width = static_cast<int64_t>(referenced->rect.right) - referenced->rect.left;
+        const int64_t height = static_cast<int64_t>(referenced->rect.bottom) - referenced->rect.top;
+        object.rect.right = gfx::clampCoord(object.rect.left + width);
+        object.rect.bottom = gfx::clampCoord(object.rect.top + height);
+        const int32_t savedHidden = referenced->hidden;
+        const int32_t savedClone = referenced->isClone;
+        referenced->hidden = 0;
+        referenced->isClone = 1;
+        drawObject(canvas, *referenced,
+                   gfx::clampCoord(static_cast<int64_t>(object.rect.left) - referenced->rect.left),
+                   gfx::clampCoord(static_cast<int64_t>(object.rect.top) - referenced->rect.top), true);
+        referenced->hidden = savedHidden;
+        referenced->isClone = savedClone;
+        // A referenced Text object sized itself while drawing; the clone takes that size.
+        object.rect.right = gfx::clampCoord(object.rect.left + (static_cast<int64_t>(referenced->rect.right) - referenced->rect.left));
+        object.rect.bottom = gfx::clampCoord(object.rect.top + (static_cast<int64_t>(referenced->rect.bottom) - referenced->rect.top));
+    }
+}
+
+void Presenter::drawObject(gfx::Canvas& canvas, ObjectRecord& object, int dx, int dy, bool forClone) {
+    PaintContext pc = contextFor(canvas, stage_, services_, *pictures_);
+    const gfx::Rect eff = gfx::offset(gfx::Rect{object.rect.left, object.rect.top, object.rect.right, object.rect.bottom}, dx, dy);
+    DrawTarget target{object, stage_.runtime(object), eff, forClone};
+    canvas.save();
+    if (object.kind == KIND_PLUGIN) {
+        if (object.hidden == 0 && object.shown != 0) paintPluginPlaceholder(pc, target);
+        canvas.restore();
+        return;
+    }
+    // Text sizes itself from its own text, so its stored rectangle may be stale: it is tested
+    // after sizing would happen only when it is visible; the rectangle test uses the stored
+    // size, which drawing keeps up to date.
+    const bool visible = canvas.rectVisible(gfx::normalized(eff)) || eff.empty();
+    if (object.hidden != 0 || object.shown == 0 || !visible) {
+        canvas.restore();
+        return;
+    }
+    switch (object.kind) {
+        case KIND_TEXT: paintText(pc, target); break;
+        case KIND_RECTANGLE: paintRectangle(pc, target); break;
+        case KIND_BITMAP: paintBitmap(pc, target); break;
+        case KIND_BITMAP_BUTTON: paintBitmapButton(pc, target); break;
+        case KIND_LINE: paintLine(pc, target); break;
+        case KIND_ELLIPSE: paintEllipse(pc, target); break;
+        case KIND_TEXT_BUTTON: paintTextButton(pc, target); break;
+        case KIND_VIDEO: paintVideoPoster(pc, target); break;
+        case KIND_POLYGON: paintPolygon(pc, target); break;
+        case KIND_PARAGRAPH: paintParagraph(pc, target); break;
+        case KIND_MATRIX: paintMatrix(pc, target); break;
+        case KIND_EDIT_BOX: paintEditBox(pc, target); break;
+        case KIND_APP_WINDOW: paintAppWindowPanel(pc, target); break;
+        default: break;  // hot spots, groups, scripts, hosted windows: nothing drawn here
+    }
+    canvas.restore();
+}
+
+void Presenter::measureObject(ObjectRecord& object) {
+    gfx::Surface probe(1, 1);
+    gfx::Canvas canvas(probe);
+    PaintContext pc = contextFor(canvas, stage_, services_, *pictures_);
+    measureTextObject(pc, object);
+}
+
+}  // namespace kvr::presentation

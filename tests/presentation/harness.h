@@ -1,0 +1,156 @@
+// A small player around the presentation for tests: an in-memory project, the real evaluator,
+// runner and command handlers, a virtual-clock event loop and a recording message sink.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "document/project.h"
+#include "gfx/font.h"
+#include "gfx/surface.h"
+#include "platform/event_loop.h"
+#include "platform/message_box.h"
+#include "platform/timer_queue.h"
+#include "presentation/presenter.h"
+#include "script/command_executor.h"
+#include "script/commands/object_page_commands.h"
+#include "script/compiler.h"
+#include "script/evaluator.h"
+#include "script/runner.h"
+
+namespace kvr::presentation::testing {
+
+// Virtual time: nothing waits; timers fire in order as the clock is advanced.
+class VirtualLoop : public platform::EventLoop {
+public:
+    uint64_t now() const override { return now_; }
+    void setTimer(int id, uint32_t periodMs) override { queue_.set(id, periodMs, now_); }
+    void killTimer(int id) override { queue_.kill(id); }
+    bool hasTimer(int id) const override { return queue_.has(id); }
+    void post(platform::PostedMessage message) override { queue_.post(std::move(message)); }
+    void setHandler(platform::EventHandler* handler) override { handler_ = handler; }
+    int run() override { return code_; }
+    void pump() override { runDue(); }
+    void pumpFor(uint32_t ms) override { advance(ms); }
+    void quit(int code) override { quitting_ = true; code_ = code; }
+    bool quitting() const override { return quitting_; }
+
+    // Moves the clock forward by `ms`, firing every timer that falls due on the way.
+    void advance(uint64_t ms) {
+        const uint64_t end = now_ + ms;
+        for (int guard = 0; guard < 100000 && !quitting_; ++guard) {
+            auto due = queue_.nextDue();
+            if (!due || *due > end) break;
+            now_ = std::max(now_, *due);
+            runDue();
+        }
+        now_ = std::max(now_, end);
+    }
+
+private:
+    void runDue() {
+        while (auto message = queue_.takeMessage())
+            if (handler_) handler_->onMessage(*message);
+        while (auto id = queue_.takeDue(now_))
+            if (handler_) handler_->onTimer(*id);
+    }
+    platform::TimerQueue queue_;
+    platform::EventHandler* handler_ = nullptr;
+    uint64_t now_ = 0;
+    bool quitting_ = false;
+    int code_ = 0;
+};
+
+class LoopPump : public script::MessagePump {
+public:
+    explicit LoopPump(VirtualLoop& loop) : loop_(loop) {}
+    bool dispatchPending() override {
+        loop_.pump();
+        return !loop_.quitting();
+    }
+
+private:
+    VirtualLoop& loop_;
+};
+
+struct Harness : platform::EventHandler, script::RunnerHost {
+    document::Project project;
+    platform::RecordingMessageSink messages;
+    VirtualLoop loop;
+    LoopPump pump{loop};
+    script::Evaluator evaluator;
+    script::CommandExecutor executor;
+    script::ScriptRunner runner{evaluator, messages, executor, pump, *this};
+    gfx::FontLibrary fonts;
+    std::unique_ptr<Presenter> presenter;
+    bool exited = false;
+
+    Harness() { loop.setHandler(this); }
+
+    // Creates the presenter (after the project is filled in) and registers the commands.
+    Presenter& make(gfx::Size client = {200, 100}) {
+        project.settings.windowWidth = client.cx;
+        project.settings.windowHeight = client.cy;
+        PresenterServices services;
+        services.runner = &runner;
+        services.evaluator = &evaluator;
+        services.messages = &messages;
+        services.loop = &loop;
+        services.fonts = &fonts;
+        services.exitPlayer = [this] { exited = true; };
+        presenter = std::make_unique<Presenter>(project, std::move(services));
+        script::commands::registerObjectPageCommands(executor, *presenter);
+        return *presenter;
+    }
+
+    document::Page& addPage(const std::string& name) {
+        project.pages.emplace_back();
+        project.pages.back().pageName = name;
+        return project.pages.back();
+    }
+    static document::ObjectRecord& add(document::Page& page, int kind, const std::string& name,
+                                       document::Rect rect) {
+        page.objects.emplace_back();
+        document::ObjectRecord& o = page.objects.back();
+        o.kind = kind;
+        o.name = name;
+        o.rect = rect;
+        return o;
+    }
+    script::ScriptBlock compile(const std::string& text) {
+        script::ScriptBlock block;
+        script::compileScript(text, block, messages);
+        return block;
+    }
+    bool run(const std::string& text) {
+        script::ScriptBlock block = compile(text);
+        return runner.run(block);
+    }
+    double number(const std::string& name) {
+        return evaluator.variables().getNumber(name).value_or(-12345);
+    }
+    std::string text(const std::string& name) { return evaluator.variables().getText(name).value_or(""); }
+    const std::string& currentPageName() {
+        static const std::string none = "<none>";
+        Page* p = presenter->stage().currentPage();
+        return p ? p->pageName : none;
+    }
+    gfx::Surface render() {
+        gfx::Surface frame(presenter->clientSize().cx, presenter->clientSize().cy, 0x123456);
+        presenter->invalidateAll();
+        presenter->paint(frame);
+        return frame;
+    }
+
+    // EventHandler
+    void onTimer(int id) override { if (presenter) presenter->onTimer(id); }
+    void onMessage(const platform::PostedMessage&) override {}
+    void onInput(const platform::InputEvent&) override {}
+    void onCloseRequest() override {}
+    // RunnerHost
+    void invalidate(const script::ScreenRect& area, bool) override { if (presenter) presenter->invalidate(area); }
+    void invalidateWindow() override { if (presenter) presenter->invalidateAll(); }
+    void exitPlayer() override { exited = true; }
+};
+
+}  // namespace kvr::presentation::testing

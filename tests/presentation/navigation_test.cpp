@@ -1,0 +1,187 @@
+// Page lifecycle order, navigation by mode and by name, timers of pages and scripts.
+#include <gtest/gtest.h>
+
+#include "harness.h"
+
+using namespace kvr;
+using namespace kvr::presentation;
+using kvr::presentation::testing::Harness;
+
+namespace {
+
+// Three pages whose scripts append a digit to `trace`: enter 1/2/3, leave 4/5/6.
+void threePages(Harness& h) {
+    for (int i = 1; i <= 3; ++i) {
+        document::Page& p = h.addPage("Page " + std::to_string(i));
+        p.enterScript = h.compile("trace = trace*10 + " + std::to_string(i));
+        p.leaveScript = h.compile("trace = trace*10 + " + std::to_string(i + 3));
+    }
+}
+
+}  // namespace
+
+TEST(Navigation, LifecycleOrderOfScriptsAndPageChanges) {
+    Harness h;
+    threePages(h);
+    Presenter& p = h.make();
+    p.start();
+    EXPECT_EQ(h.number("trace"), 1);  // the first page's entry script runs at start
+    EXPECT_EQ(h.currentPageName(), "Page 1");
+
+    p.switchPage(-1, -1, static_cast<int>(NavigationMode::Next), "");
+    EXPECT_EQ(h.number("trace"), 142);  // leave page 1, then enter page 2
+    EXPECT_EQ(p.stage().previousPageName, "Page 1");
+
+    p.switchPage(-1, -1, -1, "LASTPAGE");
+    EXPECT_EQ(h.currentPageName(), "Page 1");
+    EXPECT_EQ(h.number("trace"), 14251);
+
+    // By name to the current page: leave and enter again, both scripts.
+    p.switchPage(-1, -1, -1, "page 1");
+    EXPECT_EQ(h.number("trace"), 1425141);
+
+    // By mode to the same page (previous on the first page): no scripts, no change.
+    h.evaluator.variables().setNumber("trace", 0);
+    p.switchPage(-1, -1, static_cast<int>(NavigationMode::Previous), "");
+    p.switchPage(-1, -1, static_cast<int>(NavigationMode::First), "");
+    EXPECT_EQ(h.number("trace"), 0);
+    EXPECT_EQ(h.currentPageName(), "Page 1");
+
+    // A page that does not exist: the current page stays, no scripts.
+    p.switchPage(-1, -1, -1, "Nowhere");
+    EXPECT_EQ(h.currentPageName(), "Page 1");
+    EXPECT_EQ(h.number("trace"), 0);
+
+    p.switchPage(-1, -1, static_cast<int>(NavigationMode::Last), "");
+    EXPECT_EQ(h.currentPageName(), "Page 3");
+    EXPECT_EQ(h.number("trace"), 43);
+}
+
+TEST(Navigation, PageCommandsFromScripts) {
+    Harness h;
+    threePages(h);
+    Presenter& p = h.make();
+    p.start();
+    h.run("NextPage()");
+    EXPECT_EQ(h.currentPageName(), "Page 2");
+    h.run("Page(\"PAGE 3\")");
+    EXPECT_EQ(h.currentPageName(), "Page 3");
+    h.run("FirstPage()");
+    EXPECT_EQ(h.currentPageName(), "Page 1");
+    h.run("LastPage()");
+    h.run("PrevPage()");
+    EXPECT_EQ(h.currentPageName(), "Page 2");
+    h.evaluator.variables().setText("target$", "Page 1");
+    h.run("Page(\"target$\")");
+    EXPECT_EQ(h.currentPageName(), "Page 1");
+    EXPECT_EQ(h.text("CBK_PageName"), "Page 1");
+}
+
+TEST(Navigation, EntryScriptWithGlideWaitsForTheDeferredStart) {
+    Harness h;
+    document::Page& page = h.addPage("Only");
+    Harness::add(page, KIND_RECTANGLE, "Box", {0, 0, 10, 10});
+    page.enterScript = h.compile("started = 1\nMoveTo(\"Box\",\"20,0,2\")");
+    Presenter& p = h.make();
+    p.start();
+    EXPECT_EQ(h.number("started"), -12345);  // deferred by 10 ms
+    h.loop.advance(10);
+    EXPECT_EQ(h.number("started"), 1);
+    EXPECT_EQ(page.objects[0].rect.left, 20);
+}
+
+TEST(Navigation, PageTimerTargetsAndExitTimer) {
+    Harness h;
+    threePages(h);
+    Presenter& p = h.make();
+    p.start();
+    h.run("PageTimer(\"1000\",\"Page 3\")");
+    h.loop.advance(999);
+    EXPECT_EQ(h.currentPageName(), "Page 1");
+    h.loop.advance(1);
+    EXPECT_EQ(h.currentPageName(), "Page 3");
+    EXPECT_EQ(p.pageTimerMode(), 0);
+
+    // Empty target: next page; a delay of 0 only cancels.
+    h.run("FirstPage()");
+    h.run("PageTimer(\"500\",\"\")");
+    h.run("PageTimer(\"0\",\"Page 3\")");
+    h.loop.advance(2000);
+    EXPECT_EQ(h.currentPageName(), "Page 1");
+    h.run("PageTimer(\"250\",\"IF_IDLE\")");
+    h.loop.advance(250);
+    EXPECT_EQ(h.currentPageName(), "Page 2");
+
+    // IF_IDLE is cancelled by user action.
+    h.run("PageTimer(\"100\",\"IF_IDLE\")");
+    p.userActed();
+    h.loop.advance(500);
+    EXPECT_EQ(h.currentPageName(), "Page 2");
+
+    // An expression delay is evaluated when the text is not a plain number.
+    h.evaluator.variables().setNumber("d", 30);
+    h.run("ExitTimer(\"d*2\")");
+    h.loop.advance(59);
+    EXPECT_FALSE(h.exited);
+    h.loop.advance(1);
+    EXPECT_TRUE(h.exited);
+}
+
+TEST(Navigation, ScriptTimersRunOnceAndSurviveSwitchesOnlyForMasterTargets) {
+    Harness h;
+    threePages(h);
+    document::ObjectRecord& clock = Harness::add(h.project.pages[0], KIND_SCRIPT, "Clock", {});
+    clock.script = h.compile("ticks = ticks + 1");
+    document::ObjectRecord& master = Harness::add(h.project.masterPage, KIND_SCRIPT, "Beat", {});
+    master.script = h.compile("beats = beats + 1");
+    Presenter& p = h.make();
+    p.start();
+    h.run("ScriptTimer(\"TimerB=Clock\",\"1000\")");
+    EXPECT_EQ(p.scriptTimerTarget(2), "Clock");
+    h.loop.advance(500);
+    h.run("ScriptTimer(\"timerb=Clock\",\"1000\")");  // replaces and restarts
+    h.loop.advance(999);
+    EXPECT_EQ(h.number("ticks"), -12345);
+    h.loop.advance(1);
+    EXPECT_EQ(h.number("ticks"), 1);
+    h.loop.advance(5000);
+    EXPECT_EQ(h.number("ticks"), 1);  // once only
+
+    h.run("ScriptTimer(\"Clock\",\"100\")");
+    h.run("ScriptTimer(\"TimerA=Master Page::Beat\",\"100\")");
+    h.run("NextPage()");
+    h.loop.advance(200);
+    EXPECT_EQ(h.number("ticks"), 1);  // bare target stopped by the switch
+    EXPECT_EQ(h.number("beats"), 1);  // master target kept running
+}
+
+TEST(Navigation, PageLinks) {
+    Harness h;
+    threePages(h);
+    h.project.pages[2].pageName = "Contact Us";
+    document::ObjectRecord& s = Harness::add(h.project.pages[0], KIND_SCRIPT, "Go", {});
+    s.script = h.compile("linked = 7");
+    Presenter& p = h.make();
+    p.start();
+    p.followLink("page:back");  // no page with an empty name: stays
+    EXPECT_EQ(h.currentPageName(), "Page 1");
+    p.followLink("script:%20go%20");
+    EXPECT_EQ(h.number("linked"), 7);
+    p.followLink("page: Contact%20Us ");
+    EXPECT_EQ(h.currentPageName(), "Contact Us");
+    p.followLink("page:first");
+    EXPECT_EQ(h.currentPageName(), "Page 1");
+    p.followLink("http://example.com");
+    EXPECT_EQ(h.currentPageName(), "Page 1");
+}
+
+TEST(Navigation, ProjectWithoutPagesDoesNothing) {
+    Harness h;
+    Presenter& p = h.make();
+    p.start();
+    p.switchPage(-1, -1, 3, "");
+    p.switchPage(-1, -1, -1, "x");
+    EXPECT_TRUE(h.run("Hide(\"a\")\nShow(\"Master Page::a\")\nMoveTo(\"a\",\"1,2\")\nNextPage()\nMatrixSet(\"m[1,1]\",\"3\")"));
+    gfx::Surface frame = h.render();
+    EXPECT_EQ(frame.at(0, 0), 0x123456u);  // nothing painted
+}
