@@ -1,0 +1,241 @@
+#include "document/data_blocks.h"
+
+#include "document/jpeg_decode.h"
+#include "document/zlib_inflate.h"
+
+namespace kvr::document::detail {
+namespace {
+
+constexpr int32_t kCompressedMarker = 600000;
+constexpr uint32_t kZlibMarker = 4'000'000'000u;  // 0xEE6B2800
+constexpr const char* kCorrupted = "This file is corrupted";
+constexpr const char* kCannotLoad = "ERROR 0: This file cannot be loaded!";
+constexpr const char* kUncompressFailed = "Uncompress failed";
+
+// Width x height x 3, refusing negative sizes (no document holds them).
+uint64_t rawSize(ReaderContext& ctx, int32_t width, int32_t height, uint64_t at) {
+    if (width < 0 || height < 0)
+        ctx.malformed("picture size " + std::to_string(width) + " x " + std::to_string(height), at);
+    return static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 3;
+}
+
+// W x H x 3 raw bytes; a buffer above the limit stops the record.
+Picture readRawPixels(ReaderContext& ctx, int32_t width, int32_t height, uint64_t at) {
+    uint64_t n = rawSize(ctx, width, height, at);
+    if (n > kMaxPictureBytes) ctx.refuse(kCannotLoad, at);
+    std::span<const uint8_t> bytes = ctx.in.readBytes(n);
+    Picture p;
+    if (n == 0) return p;
+    p.width = width;
+    p.height = height;
+    p.rgb.assign(bytes.begin(), bytes.end());
+    return p;
+}
+
+Picture decodeJpegBlock(std::span<const uint8_t> bytes) {
+    Picture p;
+    decodeJpeg(bytes, p);
+    return p;
+}
+
+// Inflates a picture's zlib stream into width x height x 3 bytes. A stream that does not
+// produce exactly that many bytes shows "Uncompress failed" and leaves the picture empty.
+Picture inflatePicture(ReaderContext& ctx, std::span<const uint8_t> stream, uint64_t stated,
+                       int32_t width, int32_t height, uint64_t at) {
+    uint64_t need = rawSize(ctx, width, height, at);
+    Picture p;
+    if (need > kMaxPictureBytes) {
+        ctx.message("Picture too large (" + std::to_string(width) + " x " + std::to_string(height) +
+                    ") at byte " + std::to_string(at) + " of the document");
+        return p;
+    }
+    if (stated > maxInflatedSize(stream.size())) {
+        ctx.message(kUncompressFailed);
+        return p;
+    }
+    std::vector<uint8_t> buffer(static_cast<size_t>(stated));
+    InflateResult r = inflateExact(stream, buffer);
+    if (!r.complete) {
+        ctx.message(kUncompressFailed);
+        return p;
+    }
+    if (need == 0) return p;
+    if (stated < need) {
+        ctx.message("Picture data too short (" + std::to_string(stated) + " bytes for " +
+                    std::to_string(width) + " x " + std::to_string(height) + ") at byte " +
+                    std::to_string(at) + " of the document");
+        return p;
+    }
+    buffer.resize(static_cast<size_t>(need));
+    p.width = width;
+    p.height = height;
+    p.rgb = std::move(buffer);
+    return p;
+}
+
+}  // namespace
+
+std::vector<uint8_t> readZlibBlock(ReaderContext& ctx, const char* failMessage) {
+    uint32_t u = ctx.in.readUInt32();
+    if (u == 0) return {};
+    uint32_t c = ctx.in.readUInt32();
+    if (c == 0) {
+        std::span<const uint8_t> stored = ctx.in.readBytes(u);
+        return std::vector<uint8_t>(stored.begin(), stored.end());
+    }
+    std::span<const uint8_t> stream = ctx.in.readBytes(c);
+    bool ok = false;
+    std::vector<uint8_t> data = inflateBounded(stream, u, ok);
+    if (!ok) ctx.message(failMessage);
+    return data;
+}
+
+Picture readJpegOrRawPicture(ReaderContext& ctx, int32_t width, int32_t height) {
+    uint64_t at = ctx.in.offset();
+    uint32_t n = ctx.in.readUInt32();
+    if (n > kMaxPictureBytes) ctx.refuse(kCorrupted, at);
+    if (n == 0) return readRawPixels(ctx, width, height, at);
+    return decodeJpegBlock(ctx.in.readBytes(n));
+}
+
+Picture readMethodPicture(ReaderContext& ctx, int32_t width, int32_t height) {
+    uint64_t at = ctx.in.offset();
+    int32_t method = ctx.in.readInt32();
+    switch (method) {
+    case 0: {
+        uint64_t blockAt = ctx.in.offset();
+        uint32_t u = ctx.in.readUInt32();
+        if (u > kMaxPictureBytes) ctx.refuse(kCorrupted, blockAt);
+        if (u == 0) return {};
+        uint32_t c = ctx.in.readUInt32();
+        if (c == 0) {
+            // Stored: U bytes of pixels.
+            uint64_t need = rawSize(ctx, width, height, at);
+            std::span<const uint8_t> bytes = ctx.in.readBytes(u);
+            Picture p;
+            if (need == 0) return p;
+            if (u < need) {
+                ctx.message("Picture data too short (" + std::to_string(u) + " bytes for " +
+                            std::to_string(width) + " x " + std::to_string(height) +
+                            ") at byte " + std::to_string(blockAt) + " of the document");
+                return p;
+            }
+            p.width = width;
+            p.height = height;
+            p.rgb.assign(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(need));
+            return p;
+        }
+        std::span<const uint8_t> stream = ctx.in.readBytes(c);
+        return inflatePicture(ctx, stream, u, width, height, blockAt);
+    }
+    case 1:
+        return readJpegOrRawPicture(ctx, width, height);
+    case 2:
+        return readRawPixels(ctx, width, height, at);
+    default:
+        // Nothing more is read for this picture.
+        ctx.message("Error 1001: Corrupted File");
+        return {};
+    }
+}
+
+Picture readObjectPicture(ReaderContext& ctx) {
+    uint64_t at = ctx.in.offset();
+    int32_t width = ctx.in.readInt32();
+    bool compressed = width == kCompressedMarker;
+    if (compressed) width = ctx.in.readInt32();
+    int32_t height = ctx.in.readInt32();
+    if (!compressed) return readRawPixels(ctx, width, height, at);
+    return readMethodPicture(ctx, width, height);
+}
+
+Picture readPagePicture(ReaderContext& ctx) {
+    uint64_t at = ctx.in.offset();
+    int32_t width = ctx.in.readInt32();
+    bool compressed = width == kCompressedMarker;
+    if (compressed) width = ctx.in.readInt32();
+    int32_t height = ctx.in.readInt32();
+    if (!compressed) return readRawPixels(ctx, width, height, at);
+    uint64_t lengthAt = ctx.in.offset();
+    uint32_t n = ctx.in.readUInt32();
+    bool zlib = false;
+    if (n == kZlibMarker) {
+        zlib = true;
+        lengthAt = ctx.in.offset();
+        n = ctx.in.readUInt32();
+    }
+    if (n > kMaxPictureBytes) ctx.refuse(kCorrupted, lengthAt);
+    if (n == 0) return readRawPixels(ctx, width, height, at);
+    std::span<const uint8_t> bytes = ctx.in.readBytes(n);
+    if (!zlib) return decodeJpegBlock(bytes);
+    uint64_t need = rawSize(ctx, width, height, at);
+    return inflatePicture(ctx, bytes, need, width, height, at);
+}
+
+Metafile readMetafile(ReaderContext& ctx) {
+    Metafile m;
+    m.key = ctx.in.readUInt32();
+    m.handle = ctx.in.readUInt16();
+    m.left = static_cast<int16_t>(ctx.in.readUInt16());
+    m.top = static_cast<int16_t>(ctx.in.readUInt16());
+    m.right = static_cast<int16_t>(ctx.in.readUInt16());
+    m.bottom = static_cast<int16_t>(ctx.in.readUInt16());
+    m.unitsPerInch = ctx.in.readUInt16();
+    m.reserved = ctx.in.readUInt32();
+    m.checksum = ctx.in.readUInt16();
+    m.padding = ctx.in.readUInt16();
+    uint64_t at = ctx.in.offset();
+    int32_t size = ctx.in.readInt32();
+    if (size < 0) ctx.malformed("metafile size " + std::to_string(size), at);
+    std::span<const uint8_t> bytes = ctx.in.readBytes(static_cast<uint64_t>(size));
+    m.data.assign(bytes.begin(), bytes.end());
+    return m;
+}
+
+void readAnimation(ReaderContext& ctx, ObjectRecord& object) {
+    object.hasAnimation = true;
+    object.gifTimerId = ctx.in.readInt32();
+    uint64_t at = ctx.in.offset();
+    int32_t size = ctx.in.readInt32();
+    if (size < 0) ctx.malformed("animation size " + std::to_string(size), at);
+    std::span<const uint8_t> bytes = ctx.in.readBytes(static_cast<uint64_t>(size));
+    object.gif.assign(bytes.begin(), bytes.end());
+}
+
+void readEmbeddedFiles(ReaderContext& ctx, std::vector<EmbeddedFile>& files) {
+    const char* saved = ctx.section;
+    ctx.section = "embedded file table";
+    int32_t count = ctx.in.readInt32();
+    for (int32_t i = 0; i < count; ++i) {
+        EmbeddedFile entry;
+        entry.type = ctx.in.readInt32();
+        if (ctx.version < 11) {
+            int32_t size = ctx.in.readInt32();
+            if (size > 0) {
+                std::span<const uint8_t> bytes = ctx.in.readBytes(static_cast<uint64_t>(size));
+                entry.data.assign(bytes.begin(), bytes.end());
+            }
+        } else {
+            entry.data = readZlibBlock(ctx, "Uncompression failed (Embedded Sound)");
+        }
+        entry.entryName = ctx.in.readString();
+        entry.size = entry.data.size();
+        if (entry.isFile() && !entry.data.empty() && ctx.options.embeddedFiles) {
+            if (!isPlainFileName(entry.entryName)) {
+                ctx.message("Embedded file not written: \"" + entry.entryName +
+                            "\" is not a plain file name");
+            } else {
+                EmbeddedFileStore::Result r = ctx.options.embeddedFiles->write(entry.entryName, entry.data);
+                entry.path = r.path;
+                entry.written = r.ok;
+                if (!r.ok) ctx.message("The temporary space is full.\nCannot write file:\n" + r.path);
+            }
+            entry.data.clear();
+            entry.data.shrink_to_fit();
+        }
+        files.push_back(std::move(entry));
+    }
+    ctx.section = saved;
+}
+
+}  // namespace kvr::document::detail

@@ -1,0 +1,163 @@
+#include "document/envelope.h"
+
+#include <fstream>
+#include <iterator>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "document/document_reader.h"
+#include "document/reader_context.h"
+#include "document/settings.h"
+#include "document/zlib_inflate.h"
+
+namespace kvr::document {
+
+int32_t versionFromSignature(std::string_view signature) {
+    std::string rest;
+    constexpr std::string_view kName = "Korvander";
+    size_t i = 0;
+    while (i < signature.size()) {
+        if (signature.substr(i, kName.size()) == kName) {
+            i += kName.size();
+        } else {
+            rest += signature[i++];
+        }
+    }
+    size_t p = 0;
+    while (p < rest.size() && (rest[p] == ' ' || (rest[p] >= '\t' && rest[p] <= '\r'))) ++p;
+    bool negative = false;
+    if (p < rest.size() && (rest[p] == '+' || rest[p] == '-')) negative = rest[p++] == '-';
+    int64_t value = 0;
+    while (p < rest.size() && rest[p] >= '0' && rest[p] <= '9') {
+        value = value * 10 + (rest[p++] - '0');
+        if (value > INT32_MAX) value = INT32_MAX + int64_t{1};  // saturate
+    }
+    if (negative) value = -value;
+    if (value > INT32_MAX) value = INT32_MAX;
+    if (value < INT32_MIN) value = INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+
+const char* readFailureName(ReadFailure failure) {
+    switch (failure) {
+    case ReadFailure::None: return "none";
+    case ReadFailure::NotAProject: return "not a project";
+    case ReadFailure::VersionZero: return "version 0";
+    case ReadFailure::Truncated: return "truncated";
+    case ReadFailure::Refused: return "refused";
+    case ReadFailure::Malformed: return "malformed";
+    case ReadFailure::CannotOpen: return "cannot open";
+    }
+    return "unknown";
+}
+
+namespace {
+
+void fail(ReadResult& r, ReadFailure failure, std::string text, uint64_t offset) {
+    r.failed = true;
+    r.failure = failure;
+    r.error = std::move(text);
+    r.errorOffset = offset;
+}
+
+void readArchive(std::span<const uint8_t> data, const ReadOptions& options, Project& project,
+                 ReadResult& result, int depth) {
+    ArchiveReader in(data, options.codepage);
+    detail::ReaderContext ctx{in, options, kNewestVersion};
+    std::string layerName = depth == 0 ? "" : " of inner archive " + std::to_string(depth);
+    try {
+        ctx.section = "signature";
+        EnvelopeLayer layer;
+        layer.signature = in.readString();
+        if (layer.signature.find("Korvander") == std::string::npos) {
+            fail(result, ReadFailure::NotAProject, "not a project document (no \"Korvander\" signature)", 0);
+            return;
+        }
+        layer.version = versionFromSignature(layer.signature);
+        ctx.version = layer.version;
+        project.version = layer.version;
+        project.envelope.push_back(layer);
+        size_t layerIndex = project.envelope.size() - 1;
+        if (layer.version == 0) {
+            const char* text = "This file is corrupted or it was created for new version of KVR player.";
+            ctx.message(text);
+            fail(result, ReadFailure::VersionZero, text, 0);
+            result.closePlayer = true;
+            return;
+        }
+        if (layer.version > 12) {
+            ctx.section = "envelope";
+            int32_t flag = in.readInt32();
+            project.envelope[layerIndex].hasFlag = true;
+            project.envelope[layerIndex].flag = flag;
+            if (flag != 0) {
+                uint32_t u = in.readUInt32();
+                project.envelope[layerIndex].uncompressedSize = u;
+                if (u == 0) return;  // nothing is loaded
+                uint32_t c = in.readUInt32();
+                project.envelope[layerIndex].compressedSize = c;
+                uint64_t innerAt = in.offset();
+                if (depth + 1 > options.maxEnvelopeDepth)
+                    ctx.malformed("nesting of inner archives (more than " +
+                                  std::to_string(options.maxEnvelopeDepth) + ")", innerAt);
+                if (c == 0) {
+                    std::span<const uint8_t> stored = in.readBytes(u);
+                    readArchive(stored, options, project, result, depth + 1);
+                    return;
+                }
+                std::span<const uint8_t> stream = in.readBytes(c);
+                bool ok = false;
+                std::vector<uint8_t> inner = inflateBounded(stream, u, ok);
+                if (!ok) ctx.message("Uncompression failed (Secure layer)");
+                readArchive(inner, options, project, result, depth + 1);
+                return;
+            }
+        }
+        detail::readBody(ctx, project);
+    } catch (const ArchiveEnd& e) {
+        std::string where = ctx.where();
+        fail(result, ReadFailure::Truncated,
+             "unexpected end of the document at byte " + std::to_string(e.offset) + layerName +
+                 " (" + std::to_string(e.needed) + " bytes needed, " +
+                 std::to_string(in.size() - std::min<uint64_t>(e.offset, in.size())) + " left" +
+                 (where.empty() ? "" : "; " + where) + ")",
+             e.offset);
+    } catch (const detail::ReadStop& e) {
+        fail(result, e.failure, e.text + layerName, e.offset);
+    } catch (const std::bad_alloc&) {
+        ctx.message("Out of memory.");
+        fail(result, ReadFailure::Refused, "out of memory at byte " + std::to_string(in.offset()) + layerName,
+             in.offset());
+    }
+}
+
+}  // namespace
+
+ReadResult ReadDocument(std::span<const uint8_t> archive, const ReadOptions& options, Project& project) {
+    ReadResult result;
+    project = Project{};
+    readArchive(archive, options, project, result, 0);
+    return result;
+}
+
+ReadResult OpenProjectDocument(const std::string& path, const ReadOptions& options, Project& project) {
+    std::ifstream file(path, std::ios::binary);
+    ReadResult result;
+    if (!file) {
+        fail(result, ReadFailure::CannotOpen, "cannot open " + path, 0);
+        return result;
+    }
+    file.seekg(0, std::ios::end);
+    std::streamoff length = file.tellg();
+    file.seekg(0, std::ios::beg);
+    std::vector<uint8_t> bytes(length > 0 ? static_cast<size_t>(length) : 0);
+    if (!bytes.empty()) file.read(reinterpret_cast<char*>(bytes.data()), length);
+    if (length < 0 || !file) {
+        fail(result, ReadFailure::CannotOpen, "cannot read " + path, 0);
+        return result;
+    }
+    return ReadDocument(bytes, options, project);
+}
+
+}  // namespace kvr::document
