@@ -22,7 +22,8 @@ using CommandArgs = std::vector<std::string>;
 CommandArgs SplitCommandLine(std::string_view text);
 
 // Joins arguments into one line that SplitCommandLine splits back into the same arguments
-// (arguments with blanks or quotes are quoted, quotes doubled).
+// (arguments with blanks or quotes are quoted, quotes doubled). An empty argument has no
+// form in this splitting: it comes back as one quote character.
 std::string JoinCommandLine(const CommandArgs& args);
 
 // What the start-up takes from the command line.
