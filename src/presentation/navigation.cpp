@@ -42,6 +42,8 @@ void Presenter::start() {
     if (stage_.currentPage() == nullptr) return;  // a project without pages shows nothing
     enterPage();
     invalidateAll();
+    refreshClock();
+    startTimer(TIMER_CLOCK, 500);
     runEnterScript(10);
 }
 

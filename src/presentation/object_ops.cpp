@@ -10,8 +10,9 @@ namespace kvr::presentation {
 
 namespace {
 
-// Member groups are followed at most this deep: a group that contains itself (directly or
-// through other groups) stops there instead of recursing without end.
+// Member groups are followed at most this deep, and every object is visited once per
+// operation: a group that contains itself (directly or through other groups) is not followed
+// again.
 constexpr int kMaxGroupDepth = 32;
 
 // "Btn[i]" → "Btn3" with the numeric variable i = 3, "Btn[2]" → "Btn2"; other names unchanged.
@@ -99,15 +100,18 @@ Page& Presenter::pageForHide(const std::string& name) {
 }
 
 void Presenter::setHidden(Page& page, ObjectRecord& object, bool hidden) {
-    setHiddenGuarded(page, object, hidden, 0);
+    VisitedObjects visited;
+    setHiddenGuarded(page, object, hidden, 0, visited);
 }
 
-void Presenter::setHiddenGuarded(Page& page, ObjectRecord& object, bool hidden, int depth) {
+void Presenter::setHiddenGuarded(Page& page, ObjectRecord& object, bool hidden, int depth,
+                                 VisitedObjects& visited) {
+    visited.insert(&object);
     if (object.kind == KIND_GROUP && depth < kMaxGroupDepth) {
         for (const std::string& member : object.lines) {
             ObjectRecord* m = Stage::findObjectOnPage(page, member, false);
-            if (m == nullptr || m == &object) continue;
-            setHiddenGuarded(page, *m, hidden, depth + 1);
+            if (m == nullptr || visited.count(m) != 0) continue;
+            setHiddenGuarded(page, *m, hidden, depth + 1, visited);
             invalidate(gfx::inflate(objectBounds(*m), 2, 2));
         }
     }
@@ -115,21 +119,23 @@ void Presenter::setHiddenGuarded(Page& page, ObjectRecord& object, bool hidden, 
 }
 
 void Presenter::moveObject(Page& page, ObjectRecord& object, int left, int top, bool sizeChanged) {
-    moveGuarded(page, object, left, top, sizeChanged, 0);
+    VisitedObjects visited;
+    moveGuarded(page, object, left, top, sizeChanged, 0, visited);
 }
 
 void Presenter::moveGuarded(Page& page, ObjectRecord& object, int left, int top, bool sizeChanged,
-                            int depth) {
+                            int depth, VisitedObjects& visited) {
+    visited.insert(&object);
     if (object.kind == KIND_GROUP) {
         if (object.lines.empty()) return;
         if (depth < kMaxGroupDepth) {
             for (const std::string& member : object.lines) {
                 ObjectRecord* m = Stage::findObjectOnPage(page, member, false);
-                if (m == nullptr || m == &object) continue;
+                if (m == nullptr || visited.count(m) != 0) continue;
                 const long long ml = static_cast<long long>(m->rect.left) + left - object.rect.left;
                 const long long mt = static_cast<long long>(m->rect.top) + top - object.rect.top;
                 invalidate(gfx::inflate(objectBounds(*m), 1, 1));
-                moveGuarded(page, *m, gfx::clampCoord(ml), gfx::clampCoord(mt), false, depth + 1);
+                moveGuarded(page, *m, gfx::clampCoord(ml), gfx::clampCoord(mt), false, depth + 1, visited);
                 invalidate(gfx::inflate(objectBounds(*m), 1, 1));
             }
         }

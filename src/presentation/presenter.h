@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 
 #include "document/project.h"
 #include "gfx/geometry.h"
@@ -132,6 +133,9 @@ public:
     // Waits `ms` while the window stays alive (timers, input and nested scripts go on).
     // False when the waiting script must end: a page change or the player stopping.
     bool wait(uint32_t ms);
+    // A key press: runs the script of the Script object whose shortcut matches the key and the
+    // modifiers (current page first, then the master page). True when one ran.
+    bool runKeyShortcut(const std::string& platformKey, unsigned modifiers);
     // Runs an object's main script under the script-depth limit (RunScript, script timers).
     void runObjectScript(ObjectRecord& object);
 
@@ -197,8 +201,10 @@ private:
     void firePageTimer();
     void fireScriptTimer(int slot);
     void runBlock(const document::ScriptBlock& block);
-    void setHiddenGuarded(Page& page, ObjectRecord& object, bool hidden, int depth);
-    void moveGuarded(Page& page, ObjectRecord& object, int left, int top, bool sizeChanged, int depth);
+    using VisitedObjects = std::unordered_set<const ObjectRecord*>;
+    void setHiddenGuarded(Page& page, ObjectRecord& object, bool hidden, int depth, VisitedObjects& visited);
+    void moveGuarded(Page& page, ObjectRecord& object, int left, int top, bool sizeChanged, int depth,
+                     VisitedObjects& visited);
 
     void drawLayer(gfx::Canvas& canvas, Page& page);
     void drawObject(gfx::Canvas& canvas, ObjectRecord& object, int dx, int dy, bool forClone);

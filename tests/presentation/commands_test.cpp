@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "harness.h"
+#include "presentation/environment.h"
 
 using namespace kvr;
 using namespace kvr::presentation;
@@ -169,4 +170,28 @@ TEST_F(CommandsTest, RunScriptStopsAtTheRecursionLimitOnce) {
     EXPECT_EQ(h.number("depth"), 49);
     ASSERT_EQ(h.messages.entries().size(), 1u);
     EXPECT_EQ(h.messages.entries()[0].request.text, "Recursion in Script reached 50 levels.");
+}
+
+TEST_F(CommandsTest, EnvironmentFunctionsReadObjectsAndTheWindow) {
+    h.make({320, 200});
+    h.presenter->start();
+    EnvironmentHost host(*h.presenter, nullptr, nullptr);
+    h.evaluator.setHost(&host);
+    h.presenter->pointer().x = 12;
+    h.presenter->pointer().left = true;
+    h.run("Hide(\"Btn1\")\n"
+          "a = objectx(Btn2)\nb = objectwidth(Btn2)\nc = isvisible(Btn1)\nd = isvisible(Btn2)\n"
+          "e = isvisible(nothing)\nf = objectx(nothing)\ng = clientwidth()\nm = MOUSEX()\n"
+          "l = mouselbutton()\nv = getvideoparam(Btn2, loop)");
+    EXPECT_EQ(h.number("a"), 20);
+    EXPECT_EQ(h.number("b"), 5);
+    EXPECT_EQ(h.number("c"), 0);
+    EXPECT_EQ(h.number("d"), 1);
+    EXPECT_EQ(h.number("e"), -1);
+    EXPECT_EQ(h.number("f"), 0);
+    EXPECT_EQ(h.number("g"), 320);
+    EXPECT_EQ(h.number("m"), 12);
+    EXPECT_EQ(h.number("l"), 1);
+    EXPECT_EQ(h.number("v"), 0);
+    h.evaluator.setHost(nullptr);
 }

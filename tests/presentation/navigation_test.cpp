@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "harness.h"
+#include "presentation/key_shortcuts.h"
 
 using namespace kvr;
 using namespace kvr::presentation;
@@ -184,4 +185,33 @@ TEST(Navigation, ProjectWithoutPagesDoesNothing) {
     EXPECT_TRUE(h.run("Hide(\"a\")\nShow(\"Master Page::a\")\nMoveTo(\"a\",\"1,2\")\nNextPage()\nMatrixSet(\"m[1,1]\",\"3\")"));
     gfx::Surface frame = h.render();
     EXPECT_EQ(frame.at(0, 0), 0x123456u);  // nothing painted
+}
+
+TEST(Navigation, KeyboardShortcutsOfScriptObjects) {
+    Harness h;
+    document::Page& page = h.addPage("P");
+    auto& esc = Harness::add(page, KIND_SCRIPT, "OnEscape", {});
+    esc.transparent1 = 1;
+    esc.overObject = "ESC";
+    esc.script = h.compile("esc = esc + 1");
+    auto& lower = Harness::add(page, KIND_SCRIPT, "Lower", {});
+    lower.transparent1 = 1;
+    lower.overObject = "a";  // stored in lower case: never matches
+    lower.script = h.compile("lower = 1");
+    auto& f2 = Harness::add(h.project.masterPage, KIND_SCRIPT, "Q", {});
+    f2.transparent1 = 1;
+    f2.transparent3 = 1;  // with Ctrl
+    f2.overObject = "Q";
+    f2.script = h.compile("f2 = 1");
+    Presenter& p = h.make();
+    p.start();
+    EXPECT_TRUE(p.runKeyShortcut("Escape", platform::kModNone));
+    EXPECT_FALSE(p.runKeyShortcut("Escape", platform::kModShift));
+    EXPECT_FALSE(p.runKeyShortcut("a", platform::kModNone));
+    EXPECT_TRUE(p.runKeyShortcut("F2", platform::kModCtrl));  // F2's code is that of "q"
+    EXPECT_EQ(h.number("esc"), 1);
+    EXPECT_EQ(h.number("lower"), -12345);
+    EXPECT_EQ(h.number("f2"), 1);
+    EXPECT_EQ(shortcutKeyName("Shift_L"), "");
+    EXPECT_EQ(shortcutKeyName("Return"), "ENTER");
 }
