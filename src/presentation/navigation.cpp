@@ -29,9 +29,12 @@ Presenter::Presenter(document::Project& project, PresenterServices services)
 
 Presenter::~Presenter() = default;
 
-void Presenter::logPage(const char* action, const Page& page) {
+void Presenter::logPage(const char* event, const Page& page) {
     if (services_.log == nullptr) return;
-    services_.log->write("page", nlohmann::ordered_json{{"action", action}, {"name", page.pageName}});
+    nlohmann::ordered_json fields{{"page", page.pageName}};
+    const int index = stage_.indexOf(&page);
+    if (index >= 0) fields["index"] = index + 1;
+    services_.log->write(event, fields);
 }
 
 void Presenter::runBlock(const document::ScriptBlock& block) {
@@ -78,7 +81,7 @@ bool Presenter::goToPage(NavigationMode mode) {
     if (target == current) return false;
     if (old != nullptr) {
         runBlock(old->leaveScript);
-        logPage("leave", *old);
+        logPage("page_leave", *old);
     }
     stage_.setCurrentIndex(target);
     return true;
@@ -93,7 +96,7 @@ bool Presenter::goToPageNamed(const std::string& name, bool ignoreCase) {
     // Going to the current page by name leaves and re-enters it, scripts included.
     if (old != nullptr) {
         runBlock(old->leaveScript);
-        logPage("leave", *old);
+        logPage("page_leave", *old);
     }
     // The leave script may have switched pages itself; the target is looked up by index again.
     const int index = stage_.indexOf(target);
@@ -167,7 +170,7 @@ void Presenter::enterPage() {
     Page* page = stage_.currentPage();
     if (page == nullptr) return;
     enterObjects(*page);
-    logPage("enter", *page);
+    logPage("page_enter", *page);
     updatePageMirrors();
 
     script::VariableStore* vars = services_.evaluator ? &services_.evaluator->variables() : nullptr;

@@ -195,7 +195,7 @@ private:
     void enterObjects(Page& page);
     void enterObject(ObjectRecord& object);
     void updatePageMirrors();
-    void logPage(const char* action, const Page& page);
+    void logPage(const char* event, const Page& page);
     void startTimer(int id, uint32_t ms);
     void killTimer(int id);
     void firePageTimer();

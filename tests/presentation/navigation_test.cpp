@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "harness.h"
+#include "platform/event_log.h"
 #include "presentation/key_shortcuts.h"
+
+#include <cstdio>
 
 using namespace kvr;
 using namespace kvr::presentation;
@@ -214,4 +217,29 @@ TEST(Navigation, KeyboardShortcutsOfScriptObjects) {
     EXPECT_EQ(h.number("f2"), 1);
     EXPECT_EQ(shortcutKeyName("Shift_L"), "");
     EXPECT_EQ(shortcutKeyName("Return"), "ENTER");
+}
+
+TEST(Navigation, PageEventsAreLoggedInOrder) {
+    Harness h;
+    threePages(h);
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    platform::EventLog log(file);
+    Presenter& p = h.make();
+    p.services().log = &log;
+    p.start();
+    h.run("NextPage()");
+    std::fflush(file);
+    std::rewind(file);
+    std::string all;
+    for (int c; (c = std::fgetc(file)) != EOF;) all.push_back(static_cast<char>(c));
+    std::fclose(file);
+    const size_t enter1 = all.find(R"("event":"page_enter","page":"Page 1","index":1)");
+    const size_t leave1 = all.find(R"("event":"page_leave","page":"Page 1","index":1)");
+    const size_t enter2 = all.find(R"("event":"page_enter","page":"Page 2","index":2)");
+    ASSERT_NE(enter1, std::string::npos) << all;
+    ASSERT_NE(leave1, std::string::npos) << all;
+    ASSERT_NE(enter2, std::string::npos) << all;
+    EXPECT_LT(enter1, leave1);
+    EXPECT_LT(leave1, enter2);
 }
