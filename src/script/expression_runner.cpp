@@ -1,6 +1,5 @@
 #include "script/expression_runner.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
@@ -50,22 +49,10 @@ void ExpressionRunner::raiseErrors(const Node& node) {
     }
 }
 
-std::string ExpressionRunner::elementName(const Node& node) {
-    const int32_t index = truncateToInt(number(node.a));
-    std::string name;
-    name.reserve(node.name.size() + 13);
-    name += node.name;
-    name += '[';
-    char digits[16];
-    auto r = std::to_chars(digits, digits + sizeof digits, index);
-    name.append(digits, r.ptr);
-    name += ']';
-    return name;
-}
+int32_t ExpressionRunner::elementIndex(const Node& node) { return truncateToInt(number(node.a)); }
 
-Variable* ExpressionRunner::lookup(const Node& node, const std::string* element) {
+Variable* ExpressionRunner::lookup(const Node& node) {
     VariableStore& store = ev_.variables_;
-    if (element) return store.find(*element);
     // A remembered slot is checked, since the owner may have replaced the whole store.
     if (node.slot >= 0 && static_cast<size_t>(node.slot) < store.size()) {
         Variable& v = store.at(static_cast<size_t>(node.slot));
@@ -101,24 +88,18 @@ double ExpressionRunner::number(int32_t index) {
             return v;
         }
         case NodeOp::VarRead: {
-            Variable* v;
-            if (node.a >= 0) {
-                const std::string name = elementName(node);
-                v = lookup(node, &name);
-            } else {
-                v = lookup(node, nullptr);
-            }
+            const Variable* v = node.a >= 0 ? ev_.variables_.findElement(node.name, elementIndex(node)) : lookup(node);
             return v ? v->number : 0.0;
         }
         case NodeOp::Assign: {
             if (node.a >= 0) {
-                const std::string name = elementName(node);
+                const int32_t index = elementIndex(node);
                 const double value = number(node.b);
-                ev_.variables_.setNumber(name, value);
+                ev_.variables_.setElementNumber(node.name, index, value);
                 return value;
             }
             const double value = number(node.b);
-            if (Variable* v = lookup(node, nullptr)) {
+            if (Variable* v = lookup(node)) {
                 v->number = value;
             } else {
                 ev_.variables_.setNumber(node.name, value);
@@ -201,15 +182,16 @@ double ExpressionRunner::number(int32_t index) {
             return ev_.host_->environment(function, arguments);
         }
         case NodeOp::StrAssign: {
-            const std::string name = node.a >= 0 ? elementName(node) : node.name;
+            const int32_t index = node.a >= 0 ? elementIndex(node) : 0;
             const std::string value = text(node.b);
-            ev_.variables_.setText(name, value);
+            if (node.a >= 0) ev_.variables_.setElementText(node.name, index, value);
+            else ev_.variables_.setText(node.name, value);
             return 1;
         }
         case NodeOp::StrCompare: {
-            const std::string name = node.a >= 0 ? elementName(node) : node.name;
+            const int32_t index = node.a >= 0 ? elementIndex(node) : 0;
             const std::string value = text(node.b);
-            const Variable* v = ev_.variables_.find(name);
+            const Variable* v = node.a >= 0 ? ev_.variables_.findElement(node.name, index) : ev_.variables_.find(node.name);
             const std::string& current = v ? v->text : std::string();
             const int order = current.compare(value);  // byte order, as strcmp
             switch (node.fn) {
@@ -234,17 +216,11 @@ std::string ExpressionRunner::text(int32_t index) {
             raiseErrors(node);
             return node.name;
         case NodeOp::StrVar: {
-            const Variable* v;
-            if (node.a >= 0) {
-                const std::string name = elementName(node);
-                v = lookup(node, &name);
-            } else {
-                v = lookup(node, nullptr);
-            }
+            const Variable* v = node.a >= 0 ? ev_.variables_.findElement(node.name, elementIndex(node)) : lookup(node);
             return v ? v->text : std::string();
         }
         case NodeOp::StrBuiltin: {
-            const Variable* v = lookup(node, nullptr);
+            const Variable* v = lookup(node);
             if (!v) return {};
             if (!v->text.empty()) return v->text;
             if (v->number != kNoNumber) return numberToText(v->number);

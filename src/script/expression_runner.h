@@ -19,9 +19,10 @@ private:
     void raiseErrors(const Node& node);
     void raise(int code, const std::string& extra, uint32_t locationEnd);
 
-    // The variable a node names: its own name, or with an index "name[i]".
-    Variable* lookup(const Node& node, const std::string* element);
-    std::string elementName(const Node& node);
+    // The variable a node without index names (its store slot remembered), or null.
+    Variable* lookup(const Node& node);
+    // The node's index expression, evaluated and truncated.
+    int32_t elementIndex(const Node& node);
 
     double numberFunction(const Node& node);
     std::string textFunction(const Node& node);

@@ -2,45 +2,209 @@
 
 #include "script/number_text.h"
 
+#include <algorithm>
+#include <charconv>
+#include <climits>
+
 namespace kvr::script {
 
-const Variable* VariableStore::find(std::string_view name) const {
-    auto it = index_.find(name);
-    return it == index_.end() ? nullptr : &records_[it->second];
+namespace {
+constexpr uint64_t kEmpty = 0;
 }
 
-Variable* VariableStore::find(std::string_view name) {
-    auto it = index_.find(name);
-    return it == index_.end() ? nullptr : &records_[it->second];
+uint32_t VariableStore::hashName(std::string_view name) {
+    // FNV-1a: names are short.
+    uint32_t h = 2166136261u;
+    for (unsigned char c : name) h = (h ^ c) * 16777619u;
+    return h;
+}
+
+// The slot holding `name`, or the empty slot where it would go. The table is never full.
+size_t VariableStore::probe(std::string_view name, uint32_t hash) const {
+    const size_t mask = slots_.size() - 1;
+    size_t i = hash & mask;
+    while (true) {
+        const uint64_t slot = slots_[i];
+        if (slot == kEmpty) return i;
+        if (static_cast<uint32_t>(slot >> 32) == hash) {
+            const Variable& v = records_[static_cast<size_t>(slot & 0xFFFFFFFFu) - 1];
+            if (v.name == name) return i;
+        }
+        i = (i + 1) & mask;
+    }
+}
+
+void VariableStore::insertSlot(uint32_t hash, size_t record) {
+    const size_t mask = slots_.size() - 1;
+    size_t i = hash & mask;
+    while (slots_[i] != kEmpty) i = (i + 1) & mask;
+    slots_[i] = (static_cast<uint64_t>(hash) << 32) | static_cast<uint64_t>(record + 1);
+}
+
+void VariableStore::grow() {
+    size_t capacity = slots_.empty() ? 16 : slots_.size() * 2;
+    while (capacity < (records_.size() + 1) * 2) capacity *= 2;
+    slots_.assign(capacity, kEmpty);
+    for (size_t r = 0; r < records_.size(); ++r) insertSlot(hashName(records_[r].name), r);
 }
 
 std::ptrdiff_t VariableStore::indexOf(std::string_view name) const {
-    auto it = index_.find(name);
-    return it == index_.end() ? -1 : static_cast<std::ptrdiff_t>(it->second);
+    if (slots_.empty()) return -1;
+    const uint64_t slot = slots_[probe(name, hashName(name))];
+    return slot == kEmpty ? -1 : static_cast<std::ptrdiff_t>(slot & 0xFFFFFFFFu) - 1;
+}
+
+const Variable* VariableStore::find(std::string_view name) const {
+    const std::ptrdiff_t i = indexOf(name);
+    return i < 0 ? nullptr : &records_[static_cast<size_t>(i)];
+}
+
+Variable* VariableStore::find(std::string_view name) {
+    const std::ptrdiff_t i = indexOf(name);
+    return i < 0 ? nullptr : &records_[static_cast<size_t>(i)];
 }
 
 Variable& VariableStore::setNumber(std::string_view name, double value) {
-    auto it = index_.find(name);
-    if (it != index_.end()) {
-        Variable& v = records_[it->second];
+    if ((records_.size() + 1) * 2 > slots_.size()) grow();
+    const uint32_t hash = hashName(name);
+    const size_t at = probe(name, hash);
+    if (slots_[at] != kEmpty) {
+        Variable& v = records_[static_cast<size_t>(slots_[at] & 0xFFFFFFFFu) - 1];
         v.number = value;
         return v;
     }
-    index_.emplace(std::string(name), records_.size());
-    records_.push_back(Variable{std::string(name), value, {}});
-    return records_.back();
+    return create(name, hash, at, value, {});
 }
 
 Variable& VariableStore::setText(std::string_view name, std::string_view value) {
-    auto it = index_.find(name);
-    if (it != index_.end()) {
-        Variable& v = records_[it->second];
+    if ((records_.size() + 1) * 2 > slots_.size()) grow();
+    const uint32_t hash = hashName(name);
+    const size_t at = probe(name, hash);
+    if (slots_[at] != kEmpty) {
+        Variable& v = records_[static_cast<size_t>(slots_[at] & 0xFFFFFFFFu) - 1];
         v.text.assign(value.data(), value.size());
         return v;
     }
-    index_.emplace(std::string(name), records_.size());
-    records_.push_back(Variable{std::string(name), kNoNumber, std::string(value)});
+    return create(name, hash, at, kNoNumber, value);
+}
+
+Variable& VariableStore::create(std::string_view name, uint32_t hash, size_t slot, double number,
+                                std::string_view text) {
+    records_.push_back(Variable{std::string(name), number, std::string(text)});
+    slots_[slot] = (static_cast<uint64_t>(hash) << 32) | static_cast<uint64_t>(records_.size());
+    registerElement(records_.size() - 1);
     return records_.back();
+}
+
+namespace {
+
+// The index of a name "base[i]" whose i is written exactly as decimal output writes it.
+bool parseElementName(std::string_view name, std::string_view& base, int32_t& index) {
+    if (name.size() < 3 || name.back() != ']') return false;
+    const size_t open = name.find('[');
+    if (open == std::string_view::npos || open == 0) return false;
+    std::string_view digits = name.substr(open + 1, name.size() - open - 2);
+    const bool negative = !digits.empty() && digits.front() == '-';
+    if (negative) digits.remove_prefix(1);
+    if (digits.empty() || digits.size() > 10 || (digits.size() > 1 && digits.front() == '0')) return false;
+    if (negative && digits == "0") return false;
+    int64_t value = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    if (negative) value = -value;
+    if (value < INT32_MIN || value > INT32_MAX) return false;
+    base = name.substr(0, open);
+    index = static_cast<int32_t>(value);
+    return true;
+}
+
+// Largest dense part an array keeps per element it holds (plus a fixed allowance), so that a
+// few huge indices do not allocate huge tables.
+constexpr size_t kDenseAllowance = 1024;
+
+}  // namespace
+
+std::string VariableStore::elementName(std::string_view base, int32_t index) {
+    std::string name;
+    name.reserve(base.size() + 13);
+    name.append(base);
+    name += '[';
+    char digits[16];
+    auto r = std::to_chars(digits, digits + sizeof digits, index);
+    name.append(digits, r.ptr);
+    name += ']';
+    return name;
+}
+
+void VariableStore::registerElement(size_t record) {
+    std::string_view base;
+    int32_t index;
+    if (!parseElementName(records_[record].name, base, index)) return;
+    auto it = arrays_.find(base);
+    if (it == arrays_.end()) it = arrays_.emplace(std::string(base), ArrayIndex{}).first;
+    ArrayIndex& array = it->second;
+    ++array.count;
+    const auto value = static_cast<uint32_t>(record + 1);
+    if (index >= 0 && static_cast<size_t>(index) < array.dense.size()) {
+        array.dense[static_cast<size_t>(index)] = value;
+        return;
+    }
+    if (index >= 0 && static_cast<size_t>(index) < array.count * 2 + kDenseAllowance) {
+        // Grow the dense part to cover the index and move in what the sparse part held there.
+        const size_t size = std::max(static_cast<size_t>(index) + 1, array.dense.size() * 2);
+        array.dense.resize(std::min(size, array.count * 2 + kDenseAllowance), 0);
+        array.dense[static_cast<size_t>(index)] = value;
+        for (auto s = array.sparse.begin(); s != array.sparse.end();) {
+            if (s->first >= 0 && static_cast<size_t>(s->first) < array.dense.size()) {
+                array.dense[static_cast<size_t>(s->first)] = s->second;
+                s = array.sparse.erase(s);
+            } else {
+                ++s;
+            }
+        }
+        return;
+    }
+    array.sparse[index] = value;
+}
+
+const uint32_t* VariableStore::elementSlot(std::string_view base, int32_t index) const {
+    auto it = arrays_.find(base);
+    if (it == arrays_.end()) return nullptr;
+    const ArrayIndex& array = it->second;
+    if (index >= 0 && static_cast<size_t>(index) < array.dense.size()) {
+        const uint32_t& slot = array.dense[static_cast<size_t>(index)];
+        return slot ? &slot : nullptr;
+    }
+    auto s = array.sparse.find(index);
+    return s == array.sparse.end() ? nullptr : &s->second;
+}
+
+const Variable* VariableStore::findElement(std::string_view base, int32_t index) const {
+    const uint32_t* slot = elementSlot(base, index);
+    return slot ? &records_[*slot - 1] : nullptr;
+}
+
+Variable* VariableStore::findElement(std::string_view base, int32_t index) {
+    const uint32_t* slot = elementSlot(base, index);
+    return slot ? &records_[*slot - 1] : nullptr;
+}
+
+Variable& VariableStore::setElementNumber(std::string_view base, int32_t index, double value) {
+    if (Variable* v = findElement(base, index)) {
+        v->number = value;
+        return *v;
+    }
+    return setNumber(elementName(base, index), value);
+}
+
+Variable& VariableStore::setElementText(std::string_view base, int32_t index, std::string_view value) {
+    if (Variable* v = findElement(base, index)) {
+        v->text.assign(value.data(), value.size());
+        return *v;
+    }
+    return setText(elementName(base, index), value);
 }
 
 std::optional<double> VariableStore::getNumber(std::string_view name) const {
@@ -55,7 +219,12 @@ std::optional<std::string> VariableStore::getText(std::string_view name) const {
 
 void VariableStore::reserve(size_t count) {
     records_.reserve(count);
-    index_.reserve(count);
+    if (count * 2 > slots_.size()) {
+        size_t capacity = 16;
+        while (capacity < count * 2) capacity *= 2;
+        slots_.assign(capacity, kEmpty);
+        for (size_t r = 0; r < records_.size(); ++r) insertSlot(hashName(records_[r].name), r);
+    }
 }
 
 std::string VariableStore::resolveIndex(std::string_view raw) const {

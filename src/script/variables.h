@@ -42,6 +42,16 @@ public:
     // Sets the text of `name`; creates {name, kNoNumber, value} at the end when there is none.
     Variable& setText(std::string_view name, std::string_view value);
 
+    // Array elements by base name ("a", "s$") and integer index: the record named
+    // "base[index]". Same records as find/setNumber/setText with that name, found without
+    // building the name; loops over an array touch the store in index order.
+    const Variable* findElement(std::string_view base, int32_t index) const;
+    Variable* findElement(std::string_view base, int32_t index);
+    Variable& setElementNumber(std::string_view base, int32_t index, double value);
+    Variable& setElementText(std::string_view base, int32_t index, std::string_view value);
+    // "base[index]" with the index in decimal.
+    static std::string elementName(std::string_view base, int32_t index);
+
     std::optional<double> getNumber(std::string_view name) const;
     std::optional<std::string> getText(std::string_view name) const;
 
@@ -73,12 +83,29 @@ public:
     void reserve(size_t count);
 
 private:
+    // Open addressing over the records: each slot holds the name's 32-bit hash and the record's
+    // position + 1 (0 = empty). Kept at most half full.
+    size_t probe(std::string_view name, uint32_t hash) const;
+    void insertSlot(uint32_t hash, size_t record);
+    void grow();
+    static uint32_t hashName(std::string_view name);
+    Variable& create(std::string_view name, uint32_t hash, size_t slot, double number, std::string_view text);
+    // Records whose names are "base[i]" with i written as decimal, by base name and i.
+    struct ArrayIndex {
+        std::vector<uint32_t> dense;                    // i >= 0: record + 1, 0 = none
+        std::unordered_map<int32_t, uint32_t> sparse;  // the rest: record + 1
+        size_t count = 0;
+    };
     struct NameHash {
         using is_transparent = void;
         size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
     };
+    void registerElement(size_t record);
+    const uint32_t* elementSlot(std::string_view base, int32_t index) const;
+    std::unordered_map<std::string, ArrayIndex, NameHash, std::equal_to<>> arrays_;
+
     std::vector<Variable> records_;
-    std::unordered_map<std::string, size_t, NameHash, std::equal_to<>> index_;
+    std::vector<uint64_t> slots_;
 };
 
 }  // namespace kvr::script

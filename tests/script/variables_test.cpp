@@ -29,6 +29,32 @@ TEST(VariableStore, ManyVariablesStayReachable) {
     EXPECT_EQ(store[12345].name, "a[12345]");
 }
 
+TEST(VariableStore, ElementsByBaseAndIndex) {
+    VariableStore store;
+    store.setNumber("a[3]", 1);
+    store.setNumber("a[03]", 2);  // a different name, not element 3
+    store.setText("s$[-2]", "minus");
+    store.setNumber("a[2000000000]", 4);  // far beyond the dense part
+    store.setNumber("a[-2147483648]", 5);
+    EXPECT_EQ(store.findElement("a", 3)->number, 1);
+    EXPECT_EQ(store.findElement("a", 4), nullptr);
+    EXPECT_EQ(store.findElement("s$", -2)->text, "minus");
+    EXPECT_EQ(store.findElement("a", 2000000000)->number, 4);
+    EXPECT_EQ(store.findElement("a", INT32_MIN)->number, 5);
+    EXPECT_EQ(store.findElement("b", 0), nullptr);
+    // Elements created through the element path are ordinary records with their full names.
+    for (int i = 0; i < 5000; ++i) store.setElementNumber("a", i * 3, i);
+    EXPECT_EQ(store.getNumber("a[2997]"), 999);
+    EXPECT_EQ(store.findElement("a", 3)->number, 1);  // overwritten in place: a[3] is i = 1
+    EXPECT_EQ(store.getNumber("a[03]"), 2);
+    store.setElementText("t$", 7, "x");
+    EXPECT_EQ(store.records().back(), (Variable{"t$[7]", kNoNumber, "x"}));
+    EXPECT_EQ(VariableStore::elementName("q", -12), "q[-12]");
+    VariableStore copy = store;  // copies keep working indices
+    EXPECT_EQ(copy.findElement("a", 2997)->number, 999);
+    EXPECT_EQ(copy.find("a[03]")->number, 2);
+}
+
 TEST(VariableStore, IndexResolutionAndArguments) {
     VariableStore store;
     store.setNumber("i", 3);
