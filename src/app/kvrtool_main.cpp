@@ -8,6 +8,7 @@
 namespace kvr::app {
 // Subcommand entry points, one per tool_<name>.cpp.
 // (declarations are added with their rows below)
+int runPack(int argc, char** argv);
 }  // namespace kvr::app
 
 namespace {
@@ -17,6 +18,7 @@ using kvr::app::ToolCommand;
 // One row per subcommand.
 const ToolCommand kCommands[] = {
     {"help", "", "show this help", nullptr},
+    {"pack", "DESCRIPTION.json OUT.kvp", "build a project from a JSON description and its sources", kvr::app::runPack},
 };
 
 void printHelp() {

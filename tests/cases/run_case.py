@@ -1,0 +1,196 @@
+#!/usr/bin/env python3
+"""Runs one regression case: pack its project, play its session headless, compare the results.
+
+A case folder holds project.json (with its scripts and assets), session.txt, expected.jsonl and
+optional expected snapshots *.png. See tests/cases/README.md for the rules.
+"""
+import argparse
+import difflib
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import zlib
+
+
+def decode_png(path):
+    """Returns (width, height, rows of RGB bytes) of an 8-bit PNG without interlacing."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError("not a PNG")
+    pos, idat, header = 8, bytearray(), None
+    while pos + 8 <= len(data):
+        length, tag = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        pos += 12 + length
+        if tag == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif tag == b"IDAT":
+            idat.extend(body)
+        elif tag == b"IEND":
+            break
+    if header is None:
+        raise ValueError("no IHDR")
+    width, height, depth, colour, _, _, interlace = header
+    channels = {0: 1, 2: 3, 4: 2, 6: 4}.get(colour)
+    if depth != 8 or channels is None or interlace != 0:
+        raise ValueError("unsupported PNG form (depth %d, colour type %d)" % (depth, colour))
+    raw = zlib.decompress(bytes(idat))
+    stride = width * channels
+    rows, prev, at = [], bytearray(stride), 0
+    for _ in range(height):
+        kind = raw[at]
+        line = bytearray(raw[at + 1:at + 1 + stride])
+        at += 1 + stride
+        for i in range(stride):
+            a = line[i - channels] if i >= channels else 0
+            b = prev[i]
+            c = prev[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 255
+            elif kind == 2:
+                line[i] = (line[i] + b) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                pred = a if pa <= pb and pa <= pc else (b if pb <= pc else c)
+                line[i] = (line[i] + pred) & 255
+        prev = line
+        rgb = bytearray()
+        for x in range(width):
+            px = line[x * channels:(x + 1) * channels]
+            rgb.extend(px[:3] if channels >= 3 else bytes([px[0]] * 3))
+        rows.append(bytes(rgb))
+    return width, height, rows
+
+
+def compare_png(expected, actual):
+    """None when the pixels are equal, else a sentence."""
+    try:
+        ew, eh, erows = decode_png(expected)
+    except (OSError, ValueError) as e:
+        return "cannot read %s: %s" % (expected, e)
+    try:
+        aw, ah, arows = decode_png(actual)
+    except (OSError, ValueError) as e:
+        return "cannot read %s: %s" % (actual, e)
+    if (ew, eh) != (aw, ah):
+        return "size %dx%d, expected %dx%d" % (aw, ah, ew, eh)
+    differing, first = 0, None
+    for y in range(eh):
+        if erows[y] == arows[y]:
+            continue
+        for x in range(ew):
+            if erows[y][x * 3:x * 3 + 3] != arows[y][x * 3:x * 3 + 3]:
+                differing += 1
+                if first is None:
+                    first = (x, y, erows[y][x * 3:x * 3 + 3].hex(), arows[y][x * 3:x * 3 + 3].hex())
+    if differing == 0:
+        return None
+    return "%d pixels differ; first at (%d, %d): expected #%s, got #%s" % ((differing,) + first)
+
+
+def snapshot_names(session):
+    names = []
+    with open(session, encoding="utf-8", errors="replace") as f:
+        for line in f:
+            parts = line.strip().split(None, 1)
+            if len(parts) == 2 and parts[0] == "snapshot":
+                names.append(parts[1].strip())
+    return names
+
+
+def read_lines(path):
+    with open(path, encoding="utf-8", errors="replace") as f:
+        return [line.rstrip("\r\n") for line in f if line.strip()]
+
+
+def run_case(args):
+    """Returns a list of failures (empty: the case passes)."""
+    case, work = os.path.abspath(args.case), os.path.abspath(args.work)
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    kvp = os.path.join(work, "project.kvp")
+    packed = subprocess.run([args.kvrtool, "pack", os.path.join(case, "project.json"), kvp],
+                            capture_output=True, text=True)
+    if packed.returncode != 0:
+        return ["kvrtool pack failed:\n" + packed.stderr + packed.stdout]
+    session = os.path.join(work, "session.txt")
+    shutil.copyfile(os.path.join(case, "session.txt"), session)
+    log = os.path.join(work, "out.jsonl")
+    try:
+        played = subprocess.run([args.player, "--headless", "--session", session, "--log", log],
+                                cwd=work, capture_output=True, text=True, timeout=args.timeout)
+    except subprocess.TimeoutExpired:
+        return ["kvrplayer did not finish within %d s" % args.timeout]
+    failures = []
+    if played.returncode != 0:
+        failures.append("kvrplayer exited with %d:\n%s" % (played.returncode, played.stderr))
+    if not os.path.exists(log):
+        return failures + ["kvrplayer wrote no log"]
+
+    update = os.environ.get("KVR_UPDATE_CASES") == "1"
+    expected_log = os.path.join(case, "expected.jsonl")
+    if update:
+        shutil.copyfile(log, expected_log)
+        for name in snapshot_names(session):
+            if os.path.exists(os.path.join(work, name)):
+                shutil.copyfile(os.path.join(work, name), os.path.join(case, name))
+        print("expectations of %s updated" % case)
+        return failures
+
+    if not os.path.exists(expected_log):
+        failures.append("no expected.jsonl (run with KVR_UPDATE_CASES=1 to record one)")
+    else:
+        want, got = read_lines(expected_log), read_lines(log)
+        if want != got:
+            diff = difflib.unified_diff(want, got, "expected.jsonl", "out.jsonl", lineterm="")
+            failures.append("the log differs:\n" + "\n".join(diff))
+    for name in sorted(os.listdir(case)):
+        if not name.lower().endswith(".png"):
+            continue
+        actual = os.path.join(work, name)
+        if not os.path.exists(actual):
+            failures.append("snapshot %s was not taken" % name)
+            continue
+        problem = compare_png(os.path.join(case, name), actual)
+        if problem:
+            failures.append("snapshot %s: %s" % (name, problem))
+    return failures
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--kvrtool", required=True)
+    parser.add_argument("--player", required=True)
+    parser.add_argument("--case", required=True)
+    parser.add_argument("--work", required=True)
+    parser.add_argument("--timeout", type=int, default=120)
+    args = parser.parse_args()
+
+    failures = run_case(args)
+    known = os.path.join(args.case, "KNOWN_FAILURE")
+    if os.path.exists(known):
+        with open(known, encoding="utf-8") as f:
+            reason = f.read().strip()
+        if failures:
+            print("known failure: " + reason)
+            for failure in failures:
+                print("  " + failure.replace("\n", "\n  "))
+            return 0
+        print("this case passes now: remove its KNOWN_FAILURE file (%s)" % reason)
+        return 1
+    if failures:
+        for failure in failures:
+            print(failure)
+        return 1
+    print("passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
