@@ -41,6 +41,12 @@ bool writeAll(int fd, std::span<const std::uint8_t> bytes) {
     return true;
 }
 
+// Appends text by index: taking begin() and end() of a constant string_view from a header can
+// give pointers into two different copies of the literal under some sanitizer builds.
+void appendText(std::vector<std::uint8_t>& to, std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) to.push_back(std::uint8_t(text[i]));
+}
+
 }  // namespace
 
 std::string checkBundle(std::span<const std::uint8_t> project, const BundleOptions& options) {
@@ -67,13 +73,13 @@ std::vector<std::uint8_t> containerTail(std::span<const std::uint8_t> project,
     if (!checkBundle(project, options).empty()) return {};
     std::vector<std::uint8_t> tail(project.begin(), project.end());
     if (options.instanceName) {
-        tail.insert(tail.end(), kInstanceMarker.begin(), kInstanceMarker.end());
+        appendText(tail, kInstanceMarker);
         std::uint8_t name[kInstanceNameSize] = {};
         std::memcpy(name, options.instanceName->data(), options.instanceName->size());
         tail.insert(tail.end(), name, name + kInstanceNameSize);
     }
     const auto n = static_cast<std::uint32_t>(tail.size());
-    tail.insert(tail.end(), kTrailerMark.begin(), kTrailerMark.end());
+    appendText(tail, kTrailerMark);
     for (int shift = 0; shift < 32; shift += 8) tail.push_back(std::uint8_t(n >> shift));
     return tail;
 }
