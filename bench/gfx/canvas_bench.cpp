@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gfx/canvas.h"
+#include "gfx/kernels.h"
 #include "gfx/picture.h"
 
 namespace {

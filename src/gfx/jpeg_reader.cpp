@@ -24,7 +24,18 @@ void onError(j_common_ptr cinfo) {
   std::longjmp(err->jump, 1);
 }
 
-void onMessage(j_common_ptr, int) {}  // warnings (corrupt data) are not printed
+// Warnings (corrupt data, premature end) are not printed. A damaged file still shows what
+// could be decoded, but a stream that is mostly damage is given up: past kMaxWarnings the
+// decoder would only spend time producing grey.
+constexpr long kMaxWarnings = 200;
+void onMessage(j_common_ptr cinfo, int level) {
+  if (level >= 0) return;
+  if (++cinfo->err->num_warnings > kMaxWarnings) {
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    std::snprintf(err->message, sizeof err->message, "too much damage in the data");
+    std::longjmp(err->jump, 1);
+  }
+}
 
 // Progressive files with absurd numbers of scans can take very long; refuse them.
 struct Progress {

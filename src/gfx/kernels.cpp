@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 
 namespace kvr::gfx::kernels {
 
@@ -22,8 +23,11 @@ inline Pixel applyRop(Pixel d, Pixel s, Rop2 op) {
 }  // namespace
 
 void fillSpan(Pixel* dst, std::size_t n, Pixel value) {
-  if (value == 0) {
-    std::memset(dst, 0, n * sizeof(Pixel));
+  // The C library's wide-character fill is the same 32-bit store loop as memset, vectorised
+  // for the processor it runs on.
+  static_assert(sizeof(wchar_t) == sizeof(Pixel));
+  if (n >= 16) {
+    std::wmemset(reinterpret_cast<wchar_t*>(dst), static_cast<wchar_t>(value), n);
     return;
   }
   std::fill_n(dst, n, value);
