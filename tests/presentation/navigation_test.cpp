@@ -243,3 +243,42 @@ TEST(Navigation, PageEventsAreLoggedInOrder) {
     EXPECT_LT(enter1, leave1);
     EXPECT_LT(leave1, enter2);
 }
+
+namespace {
+struct FakeMedia : PageMedia {
+    std::vector<std::string> calls;
+    void playCdTrack(int track) override { calls.push_back("cd " + std::to_string(track)); }
+    void playPageMusic(const std::string& file, bool loop) override {
+        calls.push_back("music " + file + (loop ? " loop" : ""));
+    }
+    int musicVolume() override { return 80; }
+};
+}  // namespace
+
+TEST(Navigation, ReservedObjectsAndPageSound) {
+    Harness h;
+    document::Page& one = h.addPage("One");
+    one.pageMusic = "<SrcDir>song.mid";
+    one.pageMusicLoop = 1;
+    one.cdTrack = 3;
+    h.addPage("Two");
+    Harness::add(h.project.masterLayer, KIND_TEXT, "CBK_PageName", {0, 0, 1, 1});
+    Harness::add(h.project.masterPage, KIND_TEXT, "CBK_Volume", {0, 0, 1, 1});
+    Harness::add(h.project.pages[1], KIND_TEXT, "cbk_error", {0, 0, 1, 1});
+    FakeMedia media;
+    Presenter& p = h.make();
+    p.services().media = &media;
+    p.services().expandPath = [](const std::string& s) {
+        return s.rfind("<SrcDir>", 0) == 0 ? "/projects/" + s.substr(8) : s;
+    };
+    h.evaluator.variables().setNumber("CBK_Error", 5);
+    p.start();
+    EXPECT_EQ(h.project.masterLayer.objects[0].text, "One");
+    EXPECT_EQ(h.project.masterPage.objects[0].text, "80");
+    EXPECT_EQ(h.number("CBK_Volume"), 80);
+    EXPECT_EQ(media.calls, (std::vector<std::string>{"cd 3", "music /projects/song.mid loop"}));
+    h.run("NextPage()");
+    EXPECT_EQ(h.project.masterLayer.objects[0].text, "Two");
+    EXPECT_EQ(h.project.pages[1].objects[0].text, "5");
+    EXPECT_EQ(media.calls.size(), 2u);  // the second page has no sound of its own
+}

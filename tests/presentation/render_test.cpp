@@ -288,3 +288,22 @@ TEST(Render, OnlyTheInvalidAreaIsRepaintedAndHugeRectsAreSafe) {
     EXPECT_EQ(frame.at(5, 5), 0x123456u);  // outside the invalid area: untouched
     EXPECT_TRUE(h.presenter->paint(frame).empty());  // nothing left to paint
 }
+
+TEST(Render, WithoutFontsTextsDrawNothingAndKeepASize) {
+    Harness h;
+    document::Page& page = h.addPage("P");
+    page.backgroundColor = 0xFFFFFF;
+    auto& t = Harness::add(page, KIND_TEXT, "T", {5, 5, 6, 6});
+    t.text = "no font";
+    auto& smooth = Harness::add(page, KIND_TEXT, "S", {5, 30, 6, 31});
+    smooth.text = "no font";
+    smooth.param1 = 1;
+    Harness::add(page, KIND_TEXT_BUTTON, "B", {5, 50, 60, 70}).text = "button";
+    Harness::add(page, KIND_PARAGRAPH, "P", {70, 5, 150, 60}).text = "words without a font";
+    h.make();
+    h.presenter->services().fonts = nullptr;
+    h.presenter->start();
+    const gfx::Surface s = h.render();
+    EXPECT_EQ(page.objects[0].rect.bottom, 15);  // lines measure 0 high: 10 pixels
+    EXPECT_EQ(inkPixels(s, {5, 5, 60, 45}, px(0xFFFFFF)), 0);
+}
