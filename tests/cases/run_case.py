@@ -112,6 +112,7 @@ def read_lines(path):
 def run_case(args):
     """Returns a list of failures (empty: the case passes)."""
     case, work = os.path.abspath(args.case), os.path.abspath(args.work)
+    args.kvrtool, args.player = os.path.abspath(args.kvrtool), os.path.abspath(args.player)
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     kvp = os.path.join(work, "project.kvp")
@@ -133,10 +134,14 @@ def run_case(args):
     if not os.path.exists(log):
         return failures + ["kvrplayer wrote no log"]
 
+    # The project lies in the work folder, whose place depends on the build: its path is
+    # written "$WORK" in logs, so expectations hold everywhere.
+    got = [line.replace(work, "$WORK") for line in read_lines(log)]
     update = os.environ.get("KVR_UPDATE_CASES") == "1"
     expected_log = os.path.join(case, "expected.jsonl")
     if update:
-        shutil.copyfile(log, expected_log)
+        with open(expected_log, "w", encoding="utf-8") as f:
+            f.write("".join(line + "\n" for line in got))
         for name in snapshot_names(session):
             if os.path.exists(os.path.join(work, name)):
                 shutil.copyfile(os.path.join(work, name), os.path.join(case, name))
@@ -146,7 +151,7 @@ def run_case(args):
     if not os.path.exists(expected_log):
         failures.append("no expected.jsonl (run with KVR_UPDATE_CASES=1 to record one)")
     else:
-        want, got = read_lines(expected_log), read_lines(log)
+        want = read_lines(expected_log)
         if want != got:
             diff = difflib.unified_diff(want, got, "expected.jsonl", "out.jsonl", lineterm="")
             failures.append("the log differs:\n" + "\n".join(diff))
