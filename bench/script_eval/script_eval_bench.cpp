@@ -35,7 +35,7 @@ void ArrayAssign(benchmark::State& state) {
 BENCHMARK(ArrayAssign)->Arg(1000)->Arg(100000);
 
 const std::vector<std::string> kTexts = {
-    "i=i+1", "x=x*1.5+i/3-(i&7)", "a[i]=a[i-1]+2", "s$=s$+'x'", "t$='abc'+char(i)",
+    "i=i+1", "x=x*1.5+i/3-(i&7)", "a[i&1023]=a[(i-1)&1023]+2", "s$=s$+'x'", "t$='abc'+char(i)",
 };
 
 void Expressions(benchmark::State& state) {
