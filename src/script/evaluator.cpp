@@ -39,17 +39,25 @@ struct Evaluator::Cache {
         using is_transparent = void;
         size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
     };
-    using Map = std::unordered_map<std::string, std::shared_ptr<const Program>, Hash, std::equal_to<>>;
+    using Map = std::unordered_map<std::string, std::unique_ptr<const Program>, Hash, std::equal_to<>>;
     Map modes[2];  // assignment, condition
+    // Evaluations in progress (a host callback can start a nested one). Programs are only
+    // dropped when none is running, so a running program is never freed under it.
+    int running = 0;
 
-    std::shared_ptr<const Program> get(std::string_view text, bool condition) {
+    const Program& get(std::string_view text, bool condition) {
         Map& map = modes[condition ? 1 : 0];
         auto it = map.find(text);
-        if (it != map.end()) return it->second;
-        if (map.size() >= kMaxCachedPrograms) map.clear();
-        auto program = std::make_shared<const Program>(parseExpression(text, condition, kMaxNesting));
-        map.emplace(std::string(text), program);
-        return program;
+        if (it != map.end()) return *it->second;
+        if (map.size() >= kMaxCachedPrograms && running == 0) map.clear();
+        auto program = std::make_unique<const Program>(parseExpression(text, condition, kMaxNesting));
+        return *map.emplace(std::string(text), std::move(program)).first->second;
+    }
+
+    void clear() {
+        if (running != 0) return;
+        modes[0].clear();
+        modes[1].clear();
     }
 };
 
@@ -76,7 +84,7 @@ int Evaluator::nextRandom() {
 
 void Evaluator::setCacheEnabled(bool enabled) {
     cacheEnabled_ = enabled;
-    if (!enabled) cache_ = std::make_unique<Cache>();
+    if (!enabled) cache_->clear();
 }
 
 double Evaluator::evaluateCondition(std::string_view text) { return evaluate(text, true); }
@@ -87,9 +95,13 @@ double Evaluator::evaluate(std::string_view text, bool conditionMode) {
     clearError();
     text = trimView(text);
     if (cacheEnabled_) {
-        // Held here so that a nested evaluation that resets the cache cannot free it.
-        const std::shared_ptr<const Program> program = cache_->get(text, conditionMode);
-        return ExpressionRunner(*this, *program).run();
+        const Program& program = cache_->get(text, conditionMode);
+        struct Running {
+            int& count;
+            explicit Running(int& c) : count(c) { ++count; }
+            ~Running() { --count; }
+        } running(cache_->running);
+        return ExpressionRunner(*this, program).run();
     }
     const Program program = parseExpression(text, conditionMode, kMaxNesting);
     return ExpressionRunner(*this, program).run();
