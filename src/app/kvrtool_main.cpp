@@ -8,8 +8,8 @@
 namespace kvr::app {
 // Subcommand entry points, one per tool_<name>.cpp.
 // (declarations are added with their rows below)
-int runBundle(int argc, char** argv);
-int runPack(int argc, char** argv);
+int runScript(int argc, char** argv);
+int runDecompile(int argc, char** argv);
 }  // namespace kvr::app
 
 namespace {
@@ -19,8 +19,8 @@ using kvr::app::ToolCommand;
 // One row per subcommand.
 const ToolCommand kCommands[] = {
     {"help", "", "show this help", nullptr},
-    {"bundle", "PLAYER PROJECT OUT [--instance NAME]", "append a project to a kvrplayer binary", kvr::app::runBundle},
-    {"pack", "DESCRIPTION.json OUT.kvp", "build a project from a JSON description and its sources", kvr::app::runPack},
+    {"script", "FILE|- [--answer Yes|No]", "compile and run script text, print JSON", kvr::app::runScript},
+    {"decompile", "FILE", "stored script lines back to script text", kvr::app::runDecompile},
 };
 
 void printHelp() {
