@@ -10,6 +10,8 @@ namespace kvr::app {
 // (declarations are added with their rows below)
 int runScript(int argc, char** argv);
 int runDecompile(int argc, char** argv);
+int runBundle(int argc, char** argv);
+int runPack(int argc, char** argv);
 }  // namespace kvr::app
 
 namespace {
@@ -21,6 +23,8 @@ const ToolCommand kCommands[] = {
     {"help", "", "show this help", nullptr},
     {"script", "FILE|- [--answer Yes|No]", "compile and run script text, print JSON", kvr::app::runScript},
     {"decompile", "FILE", "stored script lines back to script text", kvr::app::runDecompile},
+    {"bundle", "PLAYER PROJECT OUT [--instance NAME]", "append a project to a kvrplayer binary", kvr::app::runBundle},
+    {"pack", "DESCRIPTION.json OUT.kvp", "build a project from a JSON description and its sources", kvr::app::runPack},
 };
 
 void printHelp() {
