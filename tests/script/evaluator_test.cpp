@@ -231,3 +231,30 @@ TEST(NumberText, Conversions) {
 
 }  // namespace
 }  // namespace kvr::script
+
+namespace kvr::script {
+namespace {
+
+// A host callback that evaluates thousands of other texts on the same evaluator while the outer
+// evaluation is still running: the outer program must survive the cache filling up.
+class ReentrantHost : public EvalHost {
+public:
+    Evaluator* ev = nullptr;
+    double environment(EnvFunction, const std::vector<std::string>&) override {
+        for (int i = 0; i < 5000; ++i) ev->evaluateAssignment("n" + std::to_string(i) + "=1");
+        return 5;
+    }
+};
+
+TEST(Evaluator, NestedEvaluationsKeepTheRunningProgram) {
+    ReentrantHost host;
+    Evaluator ev(&host);
+    host.ev = &ev;
+    EXPECT_EQ(ev.evaluateAssignment("x=(mousex()+1)*2"), 12);
+    EXPECT_EQ(ev.variables().getNumber("x"), 12);
+    EXPECT_EQ(ev.variables().getNumber("n4999"), 1);
+    EXPECT_EQ(ev.evaluateAssignment("x=(mousex()+1)*2"), 12);
+}
+
+}  // namespace
+}  // namespace kvr::script
