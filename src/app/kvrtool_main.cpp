@@ -12,6 +12,8 @@ int runScript(int argc, char** argv);
 int runDecompile(int argc, char** argv);
 int runBundle(int argc, char** argv);
 int runPack(int argc, char** argv);
+int runInspect(int argc, char** argv);
+int runExtract(int argc, char** argv);
 }  // namespace kvr::app
 
 namespace {
@@ -25,6 +27,8 @@ const ToolCommand kCommands[] = {
     {"decompile", "FILE", "stored script lines back to script text", kvr::app::runDecompile},
     {"bundle", "PLAYER PROJECT OUT [--instance NAME]", "append a project to a kvrplayer binary", kvr::app::runBundle},
     {"pack", "DESCRIPTION.json OUT.kvp", "build a project from a JSON description and its sources", kvr::app::runPack},
+    {"inspect", "FILE [--json] [--codepage CP]", "the whole document (summary or JSON)", kvr::app::runInspect},
+    {"extract", "FILE DIR", "embedded files, pictures as PNG, scripts as text", kvr::app::runExtract},
 };
 
 void printHelp() {

@@ -49,13 +49,9 @@ Picture inflatePicture(ReaderContext& ctx, std::span<const uint8_t> stream, uint
                     ") at byte " + std::to_string(at) + " of the document");
         return p;
     }
-    if (stated > maxInflatedSize(stream.size())) {
-        ctx.message(kUncompressFailed);
-        return p;
-    }
-    std::vector<uint8_t> buffer(static_cast<size_t>(stated));
-    InflateResult r = inflateExact(stream, buffer);
-    if (!r.complete) {
+    bool ok = false;
+    std::vector<uint8_t> buffer = inflateBounded(stream, stated, ok);
+    if (!ok) {
         ctx.message(kUncompressFailed);
         return p;
     }
@@ -67,6 +63,7 @@ Picture inflatePicture(ReaderContext& ctx, std::span<const uint8_t> stream, uint
         return p;
     }
     buffer.resize(static_cast<size_t>(need));
+    buffer.shrink_to_fit();
     p.width = width;
     p.height = height;
     p.rgb = std::move(buffer);

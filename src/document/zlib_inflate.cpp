@@ -12,43 +12,39 @@ uint64_t maxInflatedSize(uint64_t compressed) {
     return compressed * 1032 + 1024;
 }
 
-InflateResult inflateExact(std::span<const uint8_t> src, std::span<uint8_t> out) {
-    InflateResult result;
+std::vector<uint8_t> inflateBounded(std::span<const uint8_t> src, uint64_t expected, bool& ok) {
+    ok = false;
+    uint64_t limit = std::min<uint64_t>(expected, maxInflatedSize(src.size()));
+    // Room grows with what the stream really produces, so a stated size alone never reserves
+    // memory; ordinary blocks fit the first allocation.
+    uint64_t capacity = std::min<uint64_t>(limit, std::max<uint64_t>(uint64_t{1} << 20, uint64_t(src.size()) * 8));
+    std::vector<uint8_t> out(static_cast<size_t>(capacity));
     z_stream zs{};
-    if (inflateInit(&zs) != Z_OK) return result;
-    // zlib counts in uInt; documents stay well below 4 GB per block, but feed in pieces anyway.
+    if (inflateInit(&zs) != Z_OK) return {};
     size_t inPos = 0, outPos = 0;
     int rc = Z_OK;
     constexpr size_t kChunk = 1u << 30;
     while (true) {
+        if (outPos == out.size() && out.size() < limit)
+            out.resize(static_cast<size_t>(std::min<uint64_t>(limit, uint64_t(out.size()) * 2)));
         size_t inChunk = std::min(kChunk, src.size() - inPos);
         size_t outChunk = std::min(kChunk, out.size() - outPos);
         zs.next_in = const_cast<Bytef*>(src.data() + inPos);
         zs.avail_in = static_cast<uInt>(inChunk);
-        zs.next_out = out.data() + outPos;
+        zs.next_out = out.data() + outPos;  // (may have no room left: the trailer still reads)
         zs.avail_out = static_cast<uInt>(outChunk);
-        rc = inflate(&zs, Z_FINISH);
-        inPos += inChunk - zs.avail_in;
-        outPos += outChunk - zs.avail_out;
+        rc = inflate(&zs, Z_NO_FLUSH);
+        size_t consumed = inChunk - zs.avail_in;
+        size_t produced = outChunk - zs.avail_out;
+        inPos += consumed;
+        outPos += produced;
         if (rc == Z_STREAM_END) break;
         if (rc != Z_OK && rc != Z_BUF_ERROR) break;
-        bool inputLeft = inPos < src.size();
-        bool outputLeft = outPos < out.size();
-        if (!(inputLeft && outputLeft)) break;
-        if (zs.avail_in != 0 && zs.avail_out != 0) break;  // no progress possible
+        if (consumed == 0 && produced == 0) break;  // no progress: input exhausted or output full
     }
     inflateEnd(&zs);
-    result.produced = outPos;
-    result.complete = (rc == Z_STREAM_END) && outPos == out.size();
-    return result;
-}
-
-std::vector<uint8_t> inflateBounded(std::span<const uint8_t> src, uint64_t expected, bool& ok) {
-    uint64_t capacity = std::min<uint64_t>(expected, maxInflatedSize(src.size()));
-    std::vector<uint8_t> out(static_cast<size_t>(capacity));
-    InflateResult r = inflateExact(src, out);
-    ok = r.complete && capacity == expected;
-    out.resize(r.produced);
+    ok = rc == Z_STREAM_END && outPos == expected;
+    out.resize(outPos);
     return out;
 }
 

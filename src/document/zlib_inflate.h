@@ -11,15 +11,6 @@ namespace kvr::document {
 // 1032:1), so a stated size beyond it can never be met.
 uint64_t maxInflatedSize(uint64_t compressed);
 
-struct InflateResult {
-    size_t produced = 0;
-    bool complete = false;  // the stream ended and filled the output exactly
-};
-
-// Inflates `src` into `out`; complete when the stream ends after exactly out.size() bytes
-// (what zlib's uncompress reports as success for a buffer of that size).
-InflateResult inflateExact(std::span<const uint8_t> src, std::span<uint8_t> out);
-
 // Inflates `src` into a buffer of at most `expected` bytes (and never more than the stream could
 // give). `ok` is set when the result is exactly `expected` bytes; otherwise the result holds
 // what was inflated.
