@@ -14,6 +14,7 @@ public:
         log_.write("message_box", {{"caption", request.caption.empty() ? kDefaultCaption : request.caption},
                                    {"text", request.text},
                                    {"buttons", buttonsName(request.buttons)},
+                                   {"icon", iconName(request.icon)},
                                    {"answer", answerName(answer)},
                                    {"answered_by", "user"}});
         return answer;

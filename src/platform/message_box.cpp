@@ -29,6 +29,17 @@ const char* answerName(Answer answer) {
     return "OK";
 }
 
+const char* iconName(Icon icon) {
+    switch (icon) {
+    case Icon::None: return "none";
+    case Icon::Information: return "information";
+    case Icon::Warning: return "warning";
+    case Icon::Error: return "error";
+    case Icon::Question: return "question";
+    }
+    return "none";
+}
+
 bool parseAnswer(const std::string& name, Answer& out) {
     static const Answer all[] = {Answer::Ok, Answer::Cancel, Answer::Yes, Answer::No,
                                  Answer::Retry, Answer::Abort, Answer::Ignore};

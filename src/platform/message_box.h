@@ -41,6 +41,8 @@ public:
 // Names used in logs and JSON output: "OK", "OKCancel", "YesNo" ...; "OK", "Yes", "No" ...
 const char* buttonsName(Buttons buttons);
 const char* answerName(Answer answer);
+// "none", "information", "warning", "error", "question".
+const char* iconName(Icon icon);
 // Parses an answer name ("OK", "Yes", "No", "Cancel", "Retry", "Abort", "Ignore"), case-insensitive.
 bool parseAnswer(const std::string& name, Answer& out);
 // The answer a box gets when nobody chooses: its first button.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "document/lookup.h"
 #include "shell/window_layout.h"
 
 namespace kvr::shell {
@@ -232,17 +233,15 @@ bool sameName(const std::string& a, const std::string& b) {
 }
 }  // namespace
 
+// The reserved "CBK_" objects are looked up on the master layer, then the master page, then the
+// current page; the first hit wins.
 document::ObjectRecord* MainWindow::findObject(const std::string& name) {
     auto& p = project_.project;
-    auto search = [&](document::Page& page) -> document::ObjectRecord* {
-        for (auto& o : page.objects)
-            if (sameName(o.name, name)) return &o;
-        return nullptr;
-    };
+    if (auto* o = document::FindObjectOnPage(p.masterLayer, name, false)) return o;
+    if (auto* o = document::FindObjectOnPage(p.masterPage, name, false)) return o;
     if (currentPage_ >= 0 && currentPage_ < static_cast<int>(p.pages.size()))
-        if (auto* o = search(p.pages[static_cast<size_t>(currentPage_)])) return o;
-    if (auto* o = search(p.masterLayer)) return o;
-    return search(p.masterPage);
+        return document::FindObjectOnPage(p.pages[static_cast<size_t>(currentPage_)], name, false);
+    return nullptr;
 }
 
 bool MainWindow::hitsObject(int x, int y) {

@@ -90,7 +90,7 @@ private:
     void runEntryScript(bool atStart);
     void endDialog();
 
-    // Objects: the lookup scripts use (current page, master layer, master page; case-blind).
+    // The reserved objects (CBK_EXIT, CBK_CMDLINE): master layer, master page, current page.
     document::ObjectRecord* findObject(const std::string& name);
     bool hitsObject(int x, int y);
     int findPage(const std::string& name) const;

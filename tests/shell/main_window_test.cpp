@@ -128,7 +128,7 @@ TEST(MainWindow, StartPageAndCommandLineObject) {
     Harness h;
     document::Project p = sampleProject();
     p.masterPage.objects.push_back(
-        object("cbk_cmdline", {0, 0, 0, 0}, assign("seen$=CmdLineParam$[1]")));
+        object("CBK_CMDLINE", {0, 0, 0, 0}, assign("seen$=CmdLineParam$[1]")));
     MainWindow& w = h.start(p, "game.kvp \"ECPA|SA:  two\"");
     EXPECT_EQ(w.currentPage(), 1);
     EXPECT_EQ(h.host().lastFrame().pixels[0], 0x00FF00u);

@@ -5,18 +5,6 @@
 
 namespace kvr::platform::headless {
 
-namespace {
-const char* iconName(Icon icon) {
-    switch (icon) {
-    case Icon::None: return "none";
-    case Icon::Information: return "information";
-    case Icon::Warning: return "warning";
-    case Icon::Error: return "error";
-    case Icon::Question: return "question";
-    }
-    return "none";
-}
-}  // namespace
 
 Answer HeadlessMessages::show(const MessageRequest& request) {
     Answer answer = defaultAnswer(request.buttons);
