@@ -2,16 +2,19 @@
 //
 // The script does numeric arithmetic, an array element assignment, a string concatenation and
 // an If in every pass (loop.kvs); loop.lua is the same program. After the benchmarks the
-// program prints the ratio of the two times (goal: at most 1.5).
+// program prints the ratio of the two times (goal: at most 1.5). Both are CPU times (the Lua
+// figure includes starting the interpreter), so a busy machine does not skew the ratio.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
+
+#include <sys/resource.h>
+#include <time.h>
 
 #include "platform/message_box.h"
 #include "script/command_executor.h"
@@ -23,6 +26,20 @@
 namespace {
 
 using namespace kvr::script;
+
+// CPU seconds of this process, and of its finished children: figures that do not depend on how
+// busy the machine is.
+double processCpu() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+double childrenCpu() {
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -42,10 +59,9 @@ void BM_ScriptLoop(benchmark::State& state) {
         IdleMessagePump pump;
         RunnerHost host;
         ScriptRunner runner(evaluator, sink, executor, pump, host);
-        auto start = std::chrono::steady_clock::now();
+        double start = processCpu();
         runner.run(block);
-        auto end = std::chrono::steady_clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        state.SetIterationTime(processCpu() - start);
         if (evaluator.variables().getNumber("i").value_or(0) != 1000000 || !sink.entries().empty()) {
             state.SkipWithError("the script did not run as expected");
             return;
@@ -57,14 +73,14 @@ BENCHMARK(BM_ScriptLoop)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTim
 void BM_LuaLoop(benchmark::State& state) {
     const std::string command = "lua5.4 " KVR_BENCH_DIR "/loop.lua";
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
+        double start = childrenCpu();
         int status = std::system(command.c_str());
-        auto end = std::chrono::steady_clock::now();
+        double used = childrenCpu() - start;
         if (status != 0) {
             state.SkipWithError("lua5.4 is not available (scripts/setup installs it)");
             return;
         }
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        state.SetIterationTime(used);
     }
 }
 BENCHMARK(BM_LuaLoop)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -75,7 +91,7 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.skipped && run.iterations > 0)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0)
                 times[run.run_name.function_name] = run.GetAdjustedRealTime();
         }
     }
