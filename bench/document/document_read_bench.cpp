@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -147,30 +149,58 @@ void BM_ReadProject(benchmark::State& state) {
     state.counters["pixelMB"] = double(c.pixelBytes) / 1e6;
 }
 
+void runReference(Corpus& c) {
+    // The same work the reader must do at the least: read the file, inflate, decode.
+    std::ifstream in(c.path, std::ios::binary);
+    std::vector<uint8_t> file(c.document.size());
+    in.read(reinterpret_cast<char*>(file.data()), std::streamsize(file.size()));
+    std::vector<std::vector<uint8_t>> outputs;
+    outputs.reserve(c.zlibBlocks.size() + c.jpegs.size());
+    for (size_t i = 0; i < c.zlibBlocks.size(); ++i) {
+        std::vector<uint8_t> out(c.zlibSizes[i]);
+        uLongf size = out.size();
+        uncompress(out.data(), &size, c.zlibBlocks[i].data(), uLong(c.zlibBlocks[i].size()));
+        outputs.push_back(std::move(out));
+    }
+    for (const auto& j : c.jpegs) {
+        std::vector<uint8_t> rgb;
+        decodeJpegReference(j, rgb);
+        outputs.push_back(std::move(rgb));
+    }
+    benchmark::DoNotOptimize(outputs);
+}
+
+void runRead(Corpus& c) {
+    Project project;
+    ReadOptions options;
+    ReadResult r = OpenProjectDocument(c.path, options, project);
+    if (r.failed || project.pages.size() != kPages) std::abort();
+    benchmark::DoNotOptimize(project);
+}
+
 void BM_Reference(benchmark::State& state) {
     Corpus& c = corpus();
+    for (auto _ : state) runReference(c);
+}
+
+// Read and reference alternately in the same iterations, so that both see the same machine;
+// the ratio counter is the figure to compare with the goal (at most 1.15).
+void BM_ReadOverReference(benchmark::State& state) {
+    Corpus& c = corpus();
+    double readCpu = 0, refCpu = 0;
     for (auto _ : state) {
-        // The same work the reader must do at the least: read the file, inflate, decode.
-        std::ifstream in(c.path, std::ios::binary);
-        std::vector<uint8_t> file(c.document.size());
-        in.read(reinterpret_cast<char*>(file.data()), std::streamsize(file.size()));
-        std::vector<std::vector<uint8_t>> outputs;
-        outputs.reserve(c.zlibBlocks.size() + c.jpegs.size());
-        for (size_t i = 0; i < c.zlibBlocks.size(); ++i) {
-            std::vector<uint8_t> out(c.zlibSizes[i]);
-            uLongf size = out.size();
-            uncompress(out.data(), &size, c.zlibBlocks[i].data(), uLong(c.zlibBlocks[i].size()));
-            outputs.push_back(std::move(out));
-            if (i == 0) file.clear(), file.shrink_to_fit();
-        }
-        for (const auto& j : c.jpegs) {
-            std::vector<uint8_t> rgb;
-            decodeJpegReference(j, rgb);
-            outputs.push_back(std::move(rgb));
-        }
-        outputs.erase(outputs.begin());  // the inflated envelope is released after the read
-        benchmark::DoNotOptimize(outputs);
+        timespec t0, t1, t2;
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t0);
+        runRead(c);
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t1);
+        runReference(c);
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t2);
+        readCpu += double(t1.tv_sec - t0.tv_sec) + double(t1.tv_nsec - t0.tv_nsec) / 1e9;
+        refCpu += double(t2.tv_sec - t1.tv_sec) + double(t2.tv_nsec - t1.tv_nsec) / 1e9;
     }
+    state.counters["readCpuMs"] = readCpu * 1000 / double(state.iterations());
+    state.counters["referenceCpuMs"] = refCpu * 1000 / double(state.iterations());
+    state.counters["ratio"] = readCpu / refCpu;
 }
 
 // Peak memory of one read, in a fresh process (this program run with --read-once), which
@@ -196,6 +226,7 @@ void BM_ReadPeakMemory(benchmark::State& state) {
 
 BENCHMARK(BM_ReadProject)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Reference)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadOverReference)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ReadPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
@@ -203,7 +234,8 @@ BENCHMARK(BM_ReadPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--read-once") == 0) {
         Project project;
-        ReadResult r = OpenProjectDocument(argv[2], {}, project);
+        ReadOptions options;
+        ReadResult r = OpenProjectDocument(argv[2], options, project);
         // VmHWM: this process's peak resident memory in kB.
         std::ifstream status("/proc/self/status");
         std::string line;

@@ -50,7 +50,7 @@ Picture inflatePicture(ReaderContext& ctx, std::span<const uint8_t> stream, uint
         return p;
     }
     bool ok = false;
-    std::vector<uint8_t> buffer = inflateBounded(stream, stated, ok);
+    std::vector<uint8_t> buffer = inflateBounded(stream, stated, ok, stated <= kMaxPictureBytes);
     if (!ok) {
         ctx.message(kUncompressFailed);
         return p;

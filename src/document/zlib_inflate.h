@@ -13,7 +13,9 @@ uint64_t maxInflatedSize(uint64_t compressed);
 
 // Inflates `src` into a buffer of at most `expected` bytes (and never more than the stream could
 // give). `ok` is set when the result is exactly `expected` bytes; otherwise the result holds
-// what was inflated.
-std::vector<uint8_t> inflateBounded(std::span<const uint8_t> src, uint64_t expected, bool& ok);
+// what was inflated. With `reserveAll` (pixel buffers, already checked against the picture size
+// limit) the whole room is taken at once instead of growing with the output.
+std::vector<uint8_t> inflateBounded(std::span<const uint8_t> src, uint64_t expected, bool& ok,
+                                    bool reserveAll = false);
 
 }  // namespace kvr::document
