@@ -76,6 +76,7 @@ public:
     // shows it borderless on the whole display, scaled to fit. Pointer positions in InputEvent
     // always come back in page pixels.
     virtual void setScale(int scale) = 0;
+    virtual int scale() const = 0;
     virtual void setFullscreen(bool on) = 0;
     virtual bool fullscreen() const = 0;
 

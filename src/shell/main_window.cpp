@@ -91,7 +91,9 @@ void MainWindow::setUpWindow() {
         window.setLayer(s.windowLayer ? WindowLayer::Topmost : WindowLayer::Normal);
 
     platform::Size extra = window.frameExtra();
-    platform::Size outer{client.width + extra.width, client.height + extra.height};
+    // On screen the page is `scale` times larger; the window is centred by that size.
+    int scale = std::max(1, window.scale());
+    platform::Size outer{client.width * scale + extra.width, client.height * scale + extra.height};
     std::optional<platform::Point> remembered;
     if (s.rememberPosition) {
         const std::string& section = s.settingsSection.empty() ? "KVR" : s.settingsSection;

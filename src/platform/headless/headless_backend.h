@@ -72,6 +72,7 @@ public:
     void bringToFront() override;
     void close() override;
     void setScale(int scale) override { scale_ = scale < 1 ? 1 : scale; }
+    int scale() const override { return scale_; }
     void setFullscreen(bool on) override;
     bool fullscreen() const override { return fullscreen_; }
     void present(const FrameView& frame) override;

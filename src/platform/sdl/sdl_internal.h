@@ -59,6 +59,7 @@ public:
     void bringToFront() override;
     void close() override;
     void setScale(int scale) override;
+    int scale() const override { return scale_; }
     void setFullscreen(bool on) override;
     bool fullscreen() const override { return fullscreen_; }
     void present(const FrameView& frame) override;
