@@ -96,6 +96,7 @@ bool ScriptRunner::runLines(std::span<const ScriptLine> lines) {
     if (!host_.windowExists() || abort_) return false;
     hasCurrentBlock_ = true;
     if (lines.empty()) return false;
+    if (openRuns_ == 0) nestingReported_ = false;
     if (openRuns_ >= kMaxRunNesting) {
         if (!nestingReported_) {
             nestingReported_ = true;

@@ -264,6 +264,9 @@ TEST(Runner, RunNestingHasAFloor) {
     EXPECT_FALSE(e.run(script));
     EXPECT_FALSE(e.has("deep"));
     EXPECT_EQ(e.messages().size(), 1u);
+    EXPECT_FALSE(e.run(script));  // a later script is told again
+    EXPECT_EQ(e.messages().size(), 2u);
+    EXPECT_EQ(e.messages()[1], "Script Error: scripts and loops are nested too deeply.");
 }
 
 TEST(Runner, CommandsGetTheResolvedObjectAndTheDirtyArea) {
