@@ -52,6 +52,7 @@ TEST(PackErrors, EachProblemNamesItsPlace) {
         {"pages not a list", R"({ "pages": { "name": "P" } })", "pages: expected a list of pages"},
         {"text where a number goes", R"({ "settings": { "windowWidth": "wide" } })", "settings.windowWidth: expected a whole number, found a string"},
         {"zero window size", R"({ "settings": { "windowWidth": 0 } })", "windowWidth and windowHeight must be positive"},
+        {"unknown code page", R"({ "codepage": "NOPE-99" })", "codepage: unknown code page \"NOPE-99\""},
         {"version out of range", R"({ "version": 28 })", "version: a document version runs from 1 to 27"},
         {"unknown write form", R"({ "write": { "objectPictures": "webp" } })", "write.objectPictures: unknown form \"webp\""},
         {"script file with a bad line", onPage(R"({ "kind": 17, "script": { "file": "bad.kvs" } })"), "bad.kvs:3: Unknown function shw"},

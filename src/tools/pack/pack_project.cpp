@@ -1,4 +1,6 @@
 // Pages, settings, embedded files and the description as a whole.
+#include <iconv.h>
+
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -180,7 +182,15 @@ void readDescription(const Json& root, PackContext& ctx, PackResult& result) {
     if (!f.valid()) return;
     // The code page comes first: every text after it is converted to it.
     std::string codepage;
-    if (f.rawText("codepage", codepage)) ctx.codepage = codepage;
+    if (f.rawText("codepage", codepage)) {
+        iconv_t probe = iconv_open(codepage.c_str(), "UTF-8");
+        if (probe == reinterpret_cast<iconv_t>(-1)) {
+            ctx.error("codepage", "unknown code page \"" + codepage + "\"");
+        } else {
+            iconv_close(probe);
+            ctx.codepage = codepage;
+        }
+    }
     if (f.integer("version", project.version) && (project.version < 1 || project.version > document::kNewestVersion))
         ctx.error("version", "a document version runs from 1 to " + std::to_string(document::kNewestVersion));
     result.options.version = project.version;
