@@ -188,15 +188,22 @@ void BM_Reference(benchmark::State& state) {
 void BM_ReadOverReference(benchmark::State& state) {
     Corpus& c = corpus();
     double readCpu = 0, refCpu = 0;
+    auto cpuSeconds = [] {
+        timespec t;
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+    };
+    int64_t round = 0;
     for (auto _ : state) {
-        timespec t0, t1, t2;
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t0);
-        runRead(c);
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t1);
-        runReference(c);
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t2);
-        readCpu += double(t1.tv_sec - t0.tv_sec) + double(t1.tv_nsec - t0.tv_nsec) / 1e9;
-        refCpu += double(t2.tv_sec - t1.tv_sec) + double(t2.tv_nsec - t1.tv_nsec) / 1e9;
+        // Which one runs second matters (it meets the memory the first one gave back), so the
+        // order alternates from one iteration to the next.
+        for (int step = 0; step < 2; ++step) {
+            bool read = (step == 0) == (round % 2 == 0);
+            double t0 = cpuSeconds();
+            if (read) runRead(c); else runReference(c);
+            (read ? readCpu : refCpu) += cpuSeconds() - t0;
+        }
+        ++round;
     }
     state.counters["readCpuMs"] = readCpu * 1000 / double(state.iterations());
     state.counters["referenceCpuMs"] = refCpu * 1000 / double(state.iterations());
@@ -226,7 +233,7 @@ void BM_ReadPeakMemory(benchmark::State& state) {
 
 BENCHMARK(BM_ReadProject)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Reference)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ReadOverReference)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ReadOverReference)->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK(BM_ReadPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
