@@ -55,6 +55,13 @@ TEST(ToolScript, RunsAndDumpsVariablesInStoreOrder) {
     EXPECT_EQ(out["variables"], expected);
 }
 
+TEST(ToolScript, EightBitTextBecomesUtf8) {
+    // CP1252 text (as stored projects hold it) is converted; text that is UTF-8 already is kept.
+    auto out = runTool("text", "a$='caf\xe9 \x80'\nb$='caf\xc3\xa9'");
+    EXPECT_EQ(out["variables"][0]["text"], "caf\u00e9 \u20ac");
+    EXPECT_EQ(out["variables"][1]["text"], "caf\u00e9");
+}
+
 TEST(ToolScript, MessagesInTheOrderRaised) {
     auto out = runTool("messages", "Bogus()\nNext j\nx=(1");
     EXPECT_EQ(out["compiled"], false);
