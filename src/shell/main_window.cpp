@@ -6,6 +6,8 @@
 #include <algorithm>
 
 #include "document/lookup.h"
+#include "presentation/presenter.h"
+#include "shell/page_view.h"
 #include "shell/window_layout.h"
 
 namespace kvr::shell {
@@ -51,15 +53,39 @@ void MainWindow::initialise() {
     startSoundEngine();
     window.show();
     initialised_ = true;
-    repaint();
-    enterPageBookkeeping();
-    refreshClockObjects();
+    startPages();
+    if (!pages_) {
+        repaint();
+        enterPageBookkeeping();
+        refreshClockObjects();
+    }
     // Locking the task-switching keys is left to the desktop: a player cannot take them away
     // from the user on a Linux desktop.
     (void)settings.lockSystemKeys;
     SetCommandLineVariables(request_.args);
     runEntryScript(true);
-    services_.platform.loop->setTimer(kClockTimer, 500);
+    if (!pages_) services_.platform.loop->setTimer(kClockTimer, 500);
+    presentChanges();
+}
+
+void MainWindow::startPages() {
+    PageViewServices s{services_.platform, services_.log, *scripts_, project_.path,
+                       services_.load.codepage, [this] { ConfirmClose(); }};
+    pages_ = PageView::create(project_.project, std::move(s));
+    if (pages_) pages_->enterStartPage(currentPage_);
+}
+
+void MainWindow::syncPage() {
+    if (pages_) currentPage_ = pages_->currentPage();
+}
+
+int MainWindow::currentPage() {
+    syncPage();
+    return currentPage_;
+}
+
+void MainWindow::presentChanges() {
+    if (pages_ && !closed_) pages_->present();
 }
 
 void MainWindow::applyDisplayMode() {
@@ -175,6 +201,7 @@ void MainWindow::enterPageBookkeeping() {
 }
 
 void MainWindow::logPage(const char* event) {
+    syncPage();
     const auto& pages = project_.project.pages;
     if (currentPage_ < 0 || currentPage_ >= static_cast<int>(pages.size())) return;
     services_.log.write(event, {{"page", pages[static_cast<size_t>(currentPage_)].pageName},
@@ -182,6 +209,11 @@ void MainWindow::logPage(const char* event) {
 }
 
 void MainWindow::runEntryScript(bool atStart) {
+    if (pages_) {
+        // The first page waits 10 ms for the window, later ones 1 ms.
+        pages_->runEntryScript(atStart ? 10 : 1);
+        return;
+    }
     const auto& pages = project_.project.pages;
     if (currentPage_ < 0 || currentPage_ >= static_cast<int>(pages.size())) return;
     const auto& script = pages[static_cast<size_t>(currentPage_)].enterScript;
@@ -204,6 +236,11 @@ void MainWindow::SetCommandLineVariables(const CommandArgs& args) {
 
 void MainWindow::repaint() {
     if (!initialised_ || closed_) return;
+    if (pages_) {
+        pages_->present(true);
+        return;
+    }
+    // Without the page presentation the window shows the page's colour.
     auto& window = *services_.platform.window;
     platform::Size size = window.clientSize();
     const auto& pages = project_.project.pages;
@@ -238,6 +275,7 @@ bool sameName(const std::string& a, const std::string& b) {
 // The reserved "CBK_" objects are looked up on the master layer, then the master page, then the
 // current page; the first hit wins.
 document::ObjectRecord* MainWindow::findObject(const std::string& name) {
+    syncPage();
     auto& p = project_.project;
     if (auto* o = document::FindObjectOnPage(p.masterLayer, name, false)) return o;
     if (auto* o = document::FindObjectOnPage(p.masterPage, name, false)) return o;
@@ -247,6 +285,7 @@ document::ObjectRecord* MainWindow::findObject(const std::string& name) {
 }
 
 bool MainWindow::hitsObject(int x, int y) {
+    syncPage();
     auto& p = project_.project;
     auto hit = [&](const document::Page& page) {
         for (const auto& o : page.objects) {
@@ -287,6 +326,7 @@ void MainWindow::CancelClose() {
 void MainWindow::ConfirmClose() {
     if (closed_) return;
     scripts_->stopAll();
+    if (pages_) pages_->takeDown();
     auto& loop = *services_.platform.loop;
     loop.killTimer(kPageTimer);
     loop.killTimer(kScriptTimer);
@@ -325,6 +365,8 @@ void MainWindow::Minimise() {
 // --- events
 
 void MainWindow::onTimer(int id) {
+    // The page timer, script timers, deferred page start and clock belong to the pages.
+    if (pages_ && !closed_ && pages_->onTimer(id)) return;
     auto& loop = *services_.platform.loop;
     switch (id) {
     case kClockTimer: refreshClockObjects(); break;
@@ -353,12 +395,27 @@ void MainWindow::onMessage(const platform::PostedMessage& message) {
     case kReleaseHandOverMessage: handedOver_.reset(); break;
     default: break;
     }
+    presentChanges();
 }
 
 void MainWindow::onInput(const InputEvent& event) {
     if (closed_) return;
     auto& window = *services_.platform.window;
     auto& s = project_.project.settings;
+    if (pages_) {
+        // Where the pointer is, for the environment functions (mousex, mousey ...).
+        auto& pointer = pages_->presenter().pointer();
+        if (event.kind == InputEvent::Kind::PointerMove || event.kind == InputEvent::Kind::PointerDown ||
+            event.kind == InputEvent::Kind::PointerUp) {
+            pointer.x = event.x;
+            pointer.y = event.y;
+            bool down = event.kind != InputEvent::Kind::PointerUp;
+            if (event.kind != InputEvent::Kind::PointerMove) {
+                if (event.button == platform::PointerButton::Left) pointer.left = down;
+                if (event.button == platform::PointerButton::Right) pointer.right = down;
+            }
+        }
+    }
     switch (event.kind) {
     case InputEvent::Kind::KeyDown:
         // Alt+Enter switches between the window and the whole display (our own key).
@@ -367,7 +424,8 @@ void MainWindow::onInput(const InputEvent& event) {
             repaint();
             return;
         }
-        // Page keys come first once pages are interactive; Escape then cancels.
+        // The keyboard shortcuts of the page's Script objects come first; Escape then cancels.
+        if (pages_ && pages_->presenter().runKeyShortcut(event.key, event.modifiers)) break;
         if (event.key == "Escape") CancelClose();
         break;
     case InputEvent::Kind::PointerDown:
@@ -393,6 +451,7 @@ void MainWindow::onInput(const InputEvent& event) {
         break;
     default: break;
     }
+    presentChanges();
 }
 
 // --- a second copy's command line, and switching projects
@@ -417,6 +476,7 @@ void MainWindow::receiveCommandLine(const std::string& commandLine) {
 }
 
 void MainWindow::leavePage() {
+    syncPage();
     const auto& pages = project_.project.pages;
     if (currentPage_ < 0 || currentPage_ >= static_cast<int>(pages.size())) return;
     scripts_->run(pages[static_cast<size_t>(currentPage_)].leaveScript);
@@ -432,6 +492,7 @@ void MainWindow::switchToPendingProject() {
     if (openProjectDocument(pendingProject_, services_.load, next)) {
         loop.killTimer(kPageTimer);
         loop.killTimer(kScriptTimer);
+        pages_.reset();  // it refers to the project being replaced
         // The window keeps the size, frame and position of the first project.
         project_.project = std::move(next);
         project_.path = pendingProject_;
@@ -442,8 +503,11 @@ void MainWindow::switchToPendingProject() {
             if (page >= 0) currentPage_ = page;
         }
         loadPlugins();
-        enterPageBookkeeping();
-        repaint();
+        startPages();
+        if (!pages_) {
+            enterPageBookkeeping();
+            repaint();
+        }
         runEntryScript(false);
     }
     pendingProject_.clear();

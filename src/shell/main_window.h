@@ -2,9 +2,9 @@
 // start-up order, and handles closing, keys, dragging, the hand-over from a second copy and
 // the deferred opening of another project.
 //
-// Pages are not drawn yet: the window shows the current page's background colour. The steps
-// that later parts of the player fill in are named methods (sound engine, plug-ins, cursors,
-// page entry, clock objects).
+// The pages themselves (drawing, switching, their scripts and timers) are the PageView's; the
+// steps that later parts of the player fill in are named methods (sound engine, plug-ins,
+// cursors).
 #pragma once
 
 #include <memory>
@@ -20,6 +20,8 @@
 #include "shell/single_instance.h"
 
 namespace kvr::shell {
+
+class PageView;
 
 // Window timers and private messages of the main window.
 enum : int {
@@ -64,7 +66,7 @@ public:
 
     bool closed() const { return closed_; }
     const document::Project& project() const { return project_.project; }
-    int currentPage() const { return currentPage_; }
+    int currentPage();
     ScriptBridge& scripts() { return *scripts_; }
     // Draws the window's picture and shows it.
     void repaint();
@@ -97,11 +99,18 @@ private:
     void switchToPendingProject();
     void leavePage();
     void logPage(const char* event);
+    // Creates the page presentation of the current project and enters its start page.
+    void startPages();
+    // Takes the current page from the presentation (it switches pages on its own).
+    void syncPage();
+    // Shows what scripts and timers changed.
+    void presentChanges();
 
     ShellServices services_;
     LoadedProject project_;
     StartRequest request_;
     std::unique_ptr<ScriptBridge> scripts_;
+    std::unique_ptr<PageView> pages_;  // null when the build has no script engine
     InstanceServer* instance_ = nullptr;
 
     int currentPage_ = 0;

@@ -13,11 +13,29 @@
 #include "platform/message_box.h"
 #include "script/script_line.h"
 
+namespace kvr::script {
+class CommandExecutor;
+class Evaluator;
+class RunnerHost;
+class ScriptRunner;
+}  // namespace kvr::script
+
 namespace kvr::shell {
 
 class ScriptBridge {
 public:
+    // The engine's pieces, for the page presentation that registers commands and an
+    // environment on them. All null when the engine is not part of the build.
+    struct EngineParts {
+        script::ScriptRunner* runner = nullptr;
+        script::Evaluator* evaluator = nullptr;
+        script::CommandExecutor* executor = nullptr;
+    };
+
     virtual ~ScriptBridge() = default;
+    virtual EngineParts engine() { return {}; }
+    // Where the runner's repaint and exit requests go (null: nowhere).
+    virtual void setRunnerHost(script::RunnerHost* host) { (void)host; }
     virtual void setText(const std::string& name, const std::string& text) = 0;
     virtual void setNumber(const std::string& name, double value) = 0;
     virtual std::string text(const std::string& name) = 0;

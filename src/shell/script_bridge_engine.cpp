@@ -33,6 +33,25 @@ private:
     platform::MessageSink& messages_;
 };
 
+// The runner keeps a reference to its host for its whole life; the page presentation that
+// answers its requests comes and goes with the project.
+class ForwardingRunnerHost : public script::RunnerHost {
+public:
+    void setTarget(script::RunnerHost* target) { target_ = target; }
+    void invalidate(const script::ScreenRect& area, bool erase) override {
+        if (target_) target_->invalidate(area, erase);
+    }
+    void invalidateWindow() override {
+        if (target_) target_->invalidateWindow();
+    }
+    void exitPlayer() override {
+        if (target_) target_->exitPlayer();
+    }
+
+private:
+    script::RunnerHost* target_ = nullptr;
+};
+
 class EngineScripts : public ScriptBridge {
 public:
     EngineScripts(platform::EventLoop& loop, platform::MessageSink& messages)
@@ -66,13 +85,15 @@ public:
         return out;
     }
     bool runsScripts() const override { return true; }
+    EngineParts engine() override { return {&runner_, &evaluator_, &executor_}; }
+    void setRunnerHost(script::RunnerHost* host) override { runnerHost_.setTarget(host); }
 
 private:
     ShellEvalHost host_;
     script::Evaluator evaluator_;
     script::CommandExecutor executor_;
     LoopPump pump_;
-    script::RunnerHost runnerHost_;
+    ForwardingRunnerHost runnerHost_;
     script::ScriptRunner runner_;
 };
 
