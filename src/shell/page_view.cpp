@@ -36,6 +36,22 @@ private:
     std::function<void()> exit_;
 };
 
+// File names in script functions (nol, strtofile ...) go through the same path macros and host
+// paths as the pages' own; message boxes go where the shell sends them.
+class PathEvalHost : public script::EvalHost {
+public:
+    using Map = std::function<std::string(const std::string&)>;
+    PathEvalHost(Map expand, Map host, script::EvalHost* shell)
+        : expand_(std::move(expand)), host_(std::move(host)), shell_(shell) {}
+    std::string expandPath(const std::string& text) override { return expand_(text); }
+    std::string hostFileName(const std::string& expanded) override { return host_(expanded); }
+    platform::MessageSink* messageSink() override { return shell_ ? shell_->messageSink() : nullptr; }
+
+private:
+    Map expand_, host_;
+    script::EvalHost* shell_;
+};
+
 }  // namespace
 
 struct PageView::Impl {
@@ -47,6 +63,7 @@ struct PageView::Impl {
     gfx::FontLibrary fonts;
     gfx::Surface frame;
     std::unique_ptr<presentation::Presenter> presenter;
+    std::unique_ptr<PathEvalHost> pathHost;
     std::unique_ptr<presentation::EnvironmentHost> environment;
     std::unique_ptr<PresenterRunnerHost> runnerHost;
 
@@ -101,8 +118,9 @@ std::unique_ptr<PageView> PageView::create(document::Project& project, PageViewS
     m.runnerHost = std::make_unique<PresenterRunnerHost>(*m.presenter, m.services.exitPlayer);
     m.services.scripts.setRunnerHost(m.runnerHost.get());
     m.previousHost = parts.evaluator->host();
+    m.pathHost = std::make_unique<PathEvalHost>(ps.expandPath, ps.hostFileName, m.previousHost);
     m.environment = std::make_unique<presentation::EnvironmentHost>(
-        *m.presenter, m.services.platform.window.get(), m.previousHost);
+        *m.presenter, m.services.platform.window.get(), m.pathHost.get());
     parts.evaluator->setHost(m.environment.get());
     return std::unique_ptr<PageView>(new PageView(std::move(impl)));
 }

@@ -20,6 +20,11 @@ StartResult Player::start(const std::vector<std::string>& args) {
     load.selfPath = options_.selfPath;
     load.codepage = options_.codepage;
     load.messages = platform_.messages.get();
+    if (!temp_) {
+        temp_.emplace(TempFileStore::open(TempEnvironment::fromProcess()));
+        embedded_ = std::make_unique<TempFolderEmbeddedStore>(*temp_);
+    }
+    load.embeddedFiles = embedded_.get();
 
     LoadedProject project;
     LoadStatus status = loadStartProject(request, load, project);

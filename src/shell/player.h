@@ -3,12 +3,15 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/backend.h"
 #include "platform/settings_store.h"
+#include "shell/embedded_store.h"
 #include "shell/main_window.h"
+#include "shell/temp_folder.h"
 #include "shell/single_instance.h"
 
 namespace kvr::shell {
@@ -42,6 +45,10 @@ private:
     platform::SettingsStore& settings_;
     platform::EventLog& log_;
     PlayerOptions options_;
+    // The private temporary folder: embedded files unpacked for the run, deleted when the
+    // player closes (after the window, which may still use them).
+    std::optional<TempFileStore> temp_;
+    std::unique_ptr<TempFolderEmbeddedStore> embedded_;
     std::unique_ptr<InstanceServer> instance_;
     std::unique_ptr<MainWindow> window_;
 };

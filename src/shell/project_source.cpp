@@ -15,6 +15,7 @@ document::ReadOptions readOptions(const LoadOptions& options) {
     document::ReadOptions r;
     r.messages = options.messages;
     r.codepage = options.codepage;
+    r.embeddedFiles = options.embeddedFiles;
     return r;
 }
 

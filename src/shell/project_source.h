@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "document/embedded_file_store.h"
 #include "document/project.h"
 #include "platform/message_box.h"
 #include "shell/command_line.h"
@@ -25,6 +26,8 @@ struct LoadOptions {
     std::string selfPath;            // this program (a bundled player carries its own project)
     std::string codepage = "CP1252";
     platform::MessageSink* messages = nullptr;
+    // Where embedded files are unpacked while the project is read; null: they stay in memory.
+    document::EmbeddedFileStore* embeddedFiles = nullptr;
 };
 
 // Finds and reads the start project. Every failure has shown its one message when this
