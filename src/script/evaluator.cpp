@@ -1,5 +1,6 @@
 #include "script/evaluator.h"
 
+#include <cstdint>
 #include <ctime>
 #include <unordered_map>
 
@@ -45,19 +46,41 @@ struct Evaluator::Cache {
     // dropped when none is running, so a running program is never freed under it.
     int running = 0;
 
+    // In front of the maps: the same stored line evaluated again passes the same text buffer,
+    // so a slot chosen by the text's address usually holds its program. A hit is confirmed by
+    // comparing the text itself, so the program is always the one the text parses to.
+    struct Recent {
+        const char* address = nullptr;
+        const std::string* key = nullptr;  // the map's own copy of the text
+        const Program* program = nullptr;
+    };
+    static constexpr size_t kRecentSlots = 256;
+    Recent recent[2][kRecentSlots];
+
+    static size_t slotOf(const char* address) {
+        return (reinterpret_cast<uintptr_t>(address) >> 3) & (kRecentSlots - 1);
+    }
+
     const Program& get(std::string_view text, bool condition) {
+        Recent& slot = recent[condition ? 1 : 0][slotOf(text.data())];
+        if (slot.address == text.data() && slot.key != nullptr && *slot.key == text) return *slot.program;
         Map& map = modes[condition ? 1 : 0];
         auto it = map.find(text);
-        if (it != map.end()) return *it->second;
-        if (map.size() >= kMaxCachedPrograms && running == 0) map.clear();
-        auto program = std::make_unique<const Program>(parseExpression(text, condition, kMaxNesting));
-        return *map.emplace(std::string(text), std::move(program)).first->second;
+        if (it == map.end()) {
+            if (map.size() >= kMaxCachedPrograms && running == 0) clear();
+            auto program = std::make_unique<const Program>(parseExpression(text, condition, kMaxNesting));
+            it = map.emplace(std::string(text), std::move(program)).first;
+        }
+        slot = Recent{text.data(), &it->first, it->second.get()};
+        return *it->second;
     }
 
     void clear() {
         if (running != 0) return;
         modes[0].clear();
         modes[1].clear();
+        for (auto& mode : recent)
+            for (Recent& r : mode) r = Recent{};
     }
 };
 
