@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "shell/container.h"
+#include "shell/fd_write.h"
 
 namespace kvr::shell {
 
@@ -26,17 +27,6 @@ bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& out, std:
     if (in.bad()) {
         error = "cannot read " + path;
         return false;
-    }
-    return true;
-}
-
-bool writeAll(int fd, std::span<const std::uint8_t> bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
     }
     return true;
 }

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "shell/fd_write.h"
+
 namespace kvr::shell {
 
 namespace {
@@ -18,17 +20,6 @@ std::string absoluteEnv(const char* name) {
     std::string text = value;
     while (text.size() > 1 && text.back() == '/') text.pop_back();
     return text;
-}
-
-bool writeAll(int fd, std::span<const std::uint8_t> bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 }  // namespace

@@ -244,29 +244,24 @@ void writeMethodPicture(ArchiveWriter& out, const Picture& p, ObjectPictureForm 
     }
 }
 
-void writeObjectPicture(ArchiveWriter& out, const Picture& p, ObjectPictureForm form, const WriteOptions& options) {
-    if (form == ObjectPictureForm::Raw) {
-        out.writeInt32(p.width);
-        out.writeInt32(p.height);
-        writeRawPixels(out, p);
-        return;
-    }
-    out.writeInt32(kCompressedMarker);
+// The start both picture records share: the size followed by the pixels as they are, or the
+// compressed marker and the size, after which the caller writes its stored form. True for the
+// stored-as-is form, which is then complete.
+static bool writePictureStart(ArchiveWriter& out, const Picture& p, bool raw) {
+    if (!raw) out.writeInt32(kCompressedMarker);
     out.writeInt32(p.width);
     out.writeInt32(p.height);
+    if (raw) writeRawPixels(out, p);
+    return raw;
+}
+
+void writeObjectPicture(ArchiveWriter& out, const Picture& p, ObjectPictureForm form, const WriteOptions& options) {
+    if (writePictureStart(out, p, form == ObjectPictureForm::Raw)) return;
     writeMethodPicture(out, p, form, options);
 }
 
 void writePagePicture(ArchiveWriter& out, const Picture& p, PagePictureForm form, const WriteOptions& options) {
-    if (form == PagePictureForm::Raw) {
-        out.writeInt32(p.width);
-        out.writeInt32(p.height);
-        writeRawPixels(out, p);
-        return;
-    }
-    out.writeInt32(kCompressedMarker);
-    out.writeInt32(p.width);
-    out.writeInt32(p.height);
+    if (writePictureStart(out, p, form == PagePictureForm::Raw)) return;
     switch (form) {
     case PagePictureForm::CompressedRaw:
         out.writeUInt32(0);
