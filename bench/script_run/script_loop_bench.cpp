@@ -17,11 +17,8 @@
 #include <time.h>
 
 #include "platform/message_box.h"
-#include "script/command_executor.h"
 #include "script/compiler.h"
-#include "script/evaluator.h"
-#include "script/message_pump.h"
-#include "script/runner.h"
+#include "script/engine.h"
 
 namespace {
 
@@ -54,15 +51,13 @@ void BM_ScriptLoop(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        Evaluator evaluator(nullptr);
-        CommandExecutor executor;
         IdleMessagePump pump;
         RunnerHost host;
-        ScriptRunner runner(evaluator, sink, executor, pump, host);
+        Engine engine(sink, pump, host);
         double start = processCpu();
-        runner.run(block);
+        engine.run(block);
         state.SetIterationTime(processCpu() - start);
-        if (evaluator.variables().getNumber("i").value_or(0) != 1000000 || !sink.entries().empty()) {
+        if (engine.variables().getNumber("i").value_or(0) != 1000000 || !sink.entries().empty()) {
             state.SkipWithError("the script did not run as expected");
             return;
         }

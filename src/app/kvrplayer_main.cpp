@@ -113,7 +113,7 @@ public:
     }
     nlohmann::ordered_json variables() override {
         if (!player_.window()) return nlohmann::ordered_json::array();
-        return player_.window()->scripts().variables();
+        return player_.window()->session().variablesJson();
     }
     bool running() const override { return player_.running(); }
 

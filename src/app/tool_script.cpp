@@ -15,12 +15,9 @@
 
 #include "app/json_text.h"
 #include "platform/message_box.h"
-#include "script/command_executor.h"
 #include "script/compiler.h"
+#include "script/engine.h"
 #include "script/eval_host.h"
-#include "script/evaluator.h"
-#include "script/message_pump.h"
-#include "script/runner.h"
 
 namespace kvr::app {
 namespace {
@@ -87,13 +84,11 @@ int runScript(int argc, char** argv) {
     bool compiled = script::compileScript(text, block, sink);
 
     ToolEvalHost evalHost(sink);
-    script::Evaluator evaluator(&evalHost);
-    script::CommandExecutor executor;
     script::IdleMessagePump pump;
     ToolRunnerHost host;
-    script::ScriptRunner runner(evaluator, sink, executor, pump, host);
-    host.runner = &runner;
-    runner.run(block);
+    script::Engine engine(sink, pump, host, &evalHost);
+    host.runner = &engine.runner();
+    engine.runner().run(block);
 
     nlohmann::json messages = nlohmann::json::array();
     for (const auto& entry : sink.entries()) {
@@ -101,7 +96,7 @@ int runScript(int argc, char** argv) {
                             {"buttons", platform::buttonsName(entry.request.buttons)}});
     }
     nlohmann::json variables = nlohmann::json::array();
-    for (const script::Variable& v : evaluator.variables()) {
+    for (const script::Variable& v : engine.variables()) {
         variables.push_back(
             {{"name", jsonText(v.name)}, {"number", jsonNumber(v.number)}, {"text", jsonText(v.text)}});
     }

@@ -42,12 +42,36 @@ void Presenter::runBlock(const document::ScriptBlock& block) {
 }
 
 void Presenter::start() {
-    if (stage_.currentPage() == nullptr) return;  // a project without pages shows nothing
+    if (!enterStartPage(0)) return;
+    runEnterScript(10);
+}
+
+bool Presenter::enterStartPage(int startIndex) {
+    if (startIndex > 0) stage_.setCurrentIndex(startIndex);
+    if (stage_.currentPage() == nullptr) return false;  // a project without pages shows nothing
     enterPage();
     invalidateAll();
     refreshClock();
     startTimer(TIMER_CLOCK, 500);
-    runEnterScript(10);
+    return true;
+}
+
+void Presenter::leave(Page& page) {
+    runBlock(page.leaveScript);
+    logPage("page_leave", page);
+}
+
+void Presenter::leaveCurrentPage() {
+    if (Page* page = stage_.currentPage()) leave(*page);
+}
+
+void Presenter::shutDown() {
+    for (int id : {TIMER_PAGE, TIMER_SCRIPT, TIMER_SCRIPT_A, TIMER_SCRIPT_B, TIMER_SCRIPT_C,
+                   TIMER_DEFERRED_START, TIMER_CLOCK})
+        killTimer(id);
+    pageTimerMode_ = 0;
+    enterPending_ = false;
+    takeDownPage();
 }
 
 void Presenter::takeDownPage() {
@@ -79,10 +103,7 @@ bool Presenter::goToPage(NavigationMode mode) {
     Page* old = stage_.currentPage();
     if (old != nullptr) stage_.previousPageName = old->pageName;
     if (target == current) return false;
-    if (old != nullptr) {
-        runBlock(old->leaveScript);
-        logPage("page_leave", *old);
-    }
+    if (old != nullptr) leave(*old);
     stage_.setCurrentIndex(target);
     return true;
 }
@@ -94,10 +115,7 @@ bool Presenter::goToPageNamed(const std::string& name, bool ignoreCase) {
     Page* old = stage_.currentPage();
     if (old != nullptr) stage_.previousPageName = old->pageName;
     // Going to the current page by name leaves and re-enters it, scripts included.
-    if (old != nullptr) {
-        runBlock(old->leaveScript);
-        logPage("page_leave", *old);
-    }
+    if (old != nullptr) leave(*old);
     // The leave script may have switched pages itself; the target is looked up by index again.
     const int index = stage_.indexOf(target);
     if (index >= 0) stage_.setCurrentIndex(index);

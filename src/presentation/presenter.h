@@ -1,9 +1,9 @@
 // The presentation side of the player's main window: it owns the page state, switches pages
 // with their scripts and timers, keeps the window's invalid area and repaints it.
 //
-// The main window (shell) creates one Presenter per opened project, forwards its timers
-// (page timer, script timers, deferred page start, clock) and asks it to paint. Everything runs
-// on the window thread.
+// The project session creates one Presenter per opened project; the main window forwards the
+// window timers (page timer, script timers, deferred page start, clock) to it and asks it to
+// paint. Everything runs on the window thread.
 #pragma once
 
 #include <array>
@@ -38,7 +38,8 @@ class Evaluator;
 
 namespace kvr::presentation {
 
-// Window timer identifiers the presentation uses.
+// The window timer identifiers of pages and scripts. The main window's own timers use other
+// identifiers.
 enum TimerId : int {
     TIMER_PAGE = 0,
     TIMER_SCRIPT = 4,
@@ -97,6 +98,15 @@ public:
     // ---- Navigation and the page lifecycle (navigation.cpp) ----
     // Enters the first page at start-up (masters included) and defers its entry script by 10 ms.
     void start();
+    // Enters the page at `startIndex` (0-based; the first page when out of range) with its
+    // masters and starts the clock, without running its entry script (see runEnterScript).
+    // False for a project without pages, which shows nothing.
+    bool enterStartPage(int startIndex);
+    // Runs the current page's leave script and logs the leave (another project is opened).
+    void leaveCurrentPage();
+    // Stops every timer of the pages and takes down the current page (the player closes or
+    // another project replaces this one).
+    void shutDown();
     // Mode form; true when the current page changed. Runs the leave script on a change.
     bool goToPage(NavigationMode mode);
     // By name ("LASTPAGE": the previous page); true when a page was found.
@@ -192,6 +202,7 @@ public:
     PointerState& pointer() { return pointer_; }
 
 private:
+    void leave(Page& page);
     void enterObjects(Page& page);
     void enterObject(ObjectRecord& object);
     void updatePageMirrors();

@@ -75,6 +75,8 @@ public:
     static bool needsDeferredStart(const ScriptBlock& block);
 
     bool running() const { return running_; }
+    // Whether any run is open on the stack (nested runs, loop bodies and waits included).
+    bool inRun() const { return openRuns_ > 0; }
     bool aborted() const { return abort_; }
     bool pageChanged() const { return pageChanged_; }
     bool breakRequested() const { return breakRequest_; }

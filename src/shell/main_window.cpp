@@ -1,13 +1,9 @@
 #include "shell/main_window.h"
 
-#include <strings.h>
 #include <sys/resource.h>
 
 #include <algorithm>
 
-#include "document/lookup.h"
-#include "presentation/presenter.h"
-#include "shell/page_view.h"
 #include "shell/window_layout.h"
 
 namespace kvr::shell {
@@ -15,17 +11,19 @@ namespace kvr::shell {
 using platform::InputEvent;
 using platform::WindowLayer;
 
-MainWindow::MainWindow(ShellServices services, LoadedProject project, StartRequest request,
-                       std::unique_ptr<ScriptBridge> scripts)
-    : services_(services),
-      project_(std::move(project)),
-      request_(std::move(request)),
-      scripts_(std::move(scripts)) {
+MainWindow::MainWindow(ShellServices services, LoadedProject project, StartRequest request)
+    : services_(services), request_(std::move(request)) {
+    session_ = makeSession(std::move(project));
     services_.platform.loop->setHandler(this);
 }
 
 MainWindow::~MainWindow() {
     if (services_.platform.loop) services_.platform.loop->setHandler(nullptr);
+}
+
+std::unique_ptr<ProjectSession> MainWindow::makeSession(LoadedProject project, script::VariableStore carried) {
+    SessionServices s{services_.platform, services_.log, services_.load.codepage, [this] { ConfirmClose(); }};
+    return std::make_unique<ProjectSession>(std::move(project), std::move(s), std::move(carried));
 }
 
 void MainWindow::attachInstanceServer(InstanceServer* server) {
@@ -36,60 +34,29 @@ void MainWindow::attachInstanceServer(InstanceServer* server) {
 // --- start-up
 
 void MainWindow::initialise() {
-    auto& settings = project_.project.settings;
     auto& window = *services_.platform.window;
     screen_ = window.screenSize();
     applyDisplayMode();
     setUpWindow();
     showBackdrop();
-    if (!request_.startPageName.empty()) {
-        int page = findPage(request_.startPageName);
-        if (page >= 0) currentPage_ = page;
-    }
+    int startPage = 0;
+    if (!request_.startPageName.empty()) startPage = std::max(0, session_->findPage(request_.startPageName));
     applyProcessPriority();
-    loadProjectCursors();
     // Displays with a palette do not exist here, so the low-colour project or page never applies.
-    loadPlugins();
     startSoundEngine();
     window.show();
     initialised_ = true;
-    startPages();
-    if (!pages_) {
-        repaint();
-        enterPageBookkeeping();
-        refreshClockObjects();
-    }
+    session_->enterStartPage(startPage);
     // Locking the task-switching keys is left to the desktop: a player cannot take them away
     // from the user on a Linux desktop.
-    (void)settings.lockSystemKeys;
     SetCommandLineVariables(request_.args);
-    runEntryScript(true);
-    if (!pages_) services_.platform.loop->setTimer(kClockTimer, 500);
-    presentChanges();
-}
-
-void MainWindow::startPages() {
-    PageViewServices s{services_.platform, services_.log, *scripts_, project_.path,
-                       services_.load.codepage, [this] { ConfirmClose(); }};
-    pages_ = PageView::create(project_.project, std::move(s));
-    if (pages_) pages_->enterStartPage(currentPage_);
-}
-
-void MainWindow::syncPage() {
-    if (pages_) currentPage_ = pages_->currentPage();
-}
-
-int MainWindow::currentPage() {
-    syncPage();
-    return currentPage_;
-}
-
-void MainWindow::presentChanges() {
-    if (pages_ && !closed_) pages_->present();
+    // The first page waits 10 ms for the window.
+    session_->runEntryScript(10);
+    session_->present();
 }
 
 void MainWindow::applyDisplayMode() {
-    auto& s = project_.project.settings;
+    auto& s = session_->project().settings;
     DisplayModeDecision d = decideDisplayMode(s.displayModeChange ? 1 : 0, s.displayModeForce,
                                               s.displayModeIndex, screen_);
     if (d.clearSetting) s.displayModeChange = 0;
@@ -101,7 +68,7 @@ void MainWindow::applyDisplayMode() {
 }
 
 void MainWindow::setUpWindow() {
-    auto& s = project_.project.settings;
+    auto& s = session_->project().settings;
     auto& window = *services_.platform.window;
     bool caption = s.showCaption != 0;
     window.setFrame(caption, s.allowMinimize != 0);
@@ -135,12 +102,12 @@ void MainWindow::setUpWindow() {
 
     if (!caption && s.shapedWindow) {
         ShapeRegion region;
-        const auto& mask = project_.project.windowShapeMask;
+        const auto& mask = session_->project().windowShapeMask;
         if (mask.present && mask.width > 0 && mask.height > 0)
             region = maskRegion(mask.width, mask.height, mask.bytes);
-        else if (!project_.project.windowShapePoints.empty()) {
+        else if (!session_->project().windowShapePoints.empty()) {
             std::vector<platform::Point> pts;
-            for (auto& p : project_.project.windowShapePoints) pts.push_back({p.x, p.y});
+            for (auto& p : session_->project().windowShapePoints) pts.push_back({p.x, p.y});
             region = polygonRegion(pts, client);
         }
         if (!region.empty()) window.setShape(region);
@@ -148,7 +115,7 @@ void MainWindow::setUpWindow() {
 }
 
 void MainWindow::showBackdrop() {
-    auto& s = project_.project.settings;
+    auto& s = session_->project().settings;
     if (!s.backdrop) return;
     BackdropPicture pic;
     if (!s.backdropPicture.empty()) {
@@ -164,19 +131,15 @@ void MainWindow::showBackdrop() {
 }
 
 void MainWindow::applyProcessPriority() {
-    switch (project_.project.settings.processPriority) {
+    switch (session_->project().settings.processPriority) {
     case 0: setpriority(PRIO_PROCESS, 0, -5); break;  // needs the right to raise; ignored without
     case 2: setpriority(PRIO_PROCESS, 0, 19); break;
     default: break;
     }
 }
 
-void MainWindow::loadProjectCursors() {}
-void MainWindow::loadPlugins() {}
-void MainWindow::refreshClockObjects() {}
-
 void MainWindow::startSoundEngine() {
-    auto& s = project_.project.settings;
+    auto& s = session_->project().settings;
     int status = 0;
     if (s.soundOutput != 0) {
         std::string error;
@@ -192,131 +155,32 @@ void MainWindow::startSoundEngine() {
                     {}, platform::Icon::Warning);
         }
     }
-    scripts_->setNumber("CBK_Error", status);
-}
-
-void MainWindow::enterPageBookkeeping() {
-    scripts_->pageEntered();
-    logPage("page_enter");
-}
-
-void MainWindow::logPage(const char* event) {
-    syncPage();
-    const auto& pages = project_.project.pages;
-    if (currentPage_ < 0 || currentPage_ >= static_cast<int>(pages.size())) return;
-    services_.log.write(event, {{"page", pages[static_cast<size_t>(currentPage_)].pageName},
-                                {"index", currentPage_ + 1}});
-}
-
-void MainWindow::runEntryScript(bool atStart) {
-    if (pages_) {
-        // The first page waits 10 ms for the window, later ones 1 ms.
-        pages_->runEntryScript(atStart ? 10 : 1);
-        return;
-    }
-    const auto& pages = project_.project.pages;
-    if (currentPage_ < 0 || currentPage_ >= static_cast<int>(pages.size())) return;
-    const auto& script = pages[static_cast<size_t>(currentPage_)].enterScript;
-    if (script.empty()) return;
-    if (scripts_->needsDeferredStart(script)) {
-        services_.platform.loop->setTimer(kDeferredEntryTimer, atStart ? 10 : 1);
-        return;
-    }
-    scripts_->run(script);
+    session_->variables().setNumber("CBK_Error", status);
 }
 
 void MainWindow::SetCommandLineVariables(const CommandArgs& args) {
-    scripts_->setText("CmdLineParam$[0]", std::to_string(args.size()));
+    script::VariableStore& vars = session_->variables();
+    vars.setText("CmdLineParam$[0]", std::to_string(args.size()));
     for (size_t i = 0; i < args.size(); ++i)
-        scripts_->setText("CmdLineParam$[" + std::to_string(i + 1) + "]", args[i]);
-    if (auto* object = findObject("CBK_CMDLINE")) scripts_->run(object->script);
+        vars.setText("CmdLineParam$[" + std::to_string(i + 1) + "]", args[i]);
+    if (auto* object = session_->findReservedObject("CBK_CMDLINE")) session_->runObjectScript(*object);
 }
 
 // --- drawing
 
 void MainWindow::repaint() {
     if (!initialised_ || closed_) return;
-    if (pages_) {
-        pages_->present(true);
-        return;
-    }
-    // Without the page presentation the window shows the page's colour.
-    auto& window = *services_.platform.window;
-    platform::Size size = window.clientSize();
-    const auto& pages = project_.project.pages;
-    uint32_t colour = 0xFFFFFF;
-    if (currentPage_ >= 0 && currentPage_ < static_cast<int>(pages.size())) {
-        const auto& page = pages[static_cast<size_t>(currentPage_)];
-        colour = page.backgroundColor;
-        if (page.useFirstPageBackground && !pages.empty()) colour = pages[0].backgroundColor;
-    }
-    std::vector<uint32_t> pixels(static_cast<size_t>(size.width) * size.height, colourToPixel(colour));
-    if (project_.project.settings.drawBorder && size.width > 0 && size.height > 0) {
-        for (int x = 0; x < size.width; ++x) {
-            pixels[static_cast<size_t>(x)] = 0;
-            pixels[static_cast<size_t>(size.height - 1) * size.width + x] = 0;
-        }
-        for (int y = 0; y < size.height; ++y) {
-            pixels[static_cast<size_t>(y) * size.width] = 0;
-            pixels[static_cast<size_t>(y) * size.width + size.width - 1] = 0;
-        }
-    }
-    window.present(platform::FrameView{pixels.data(), size.width, size.height, size.width});
-}
-
-// --- objects and pages
-
-namespace {
-bool sameName(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && strcasecmp(a.c_str(), b.c_str()) == 0;
-}
-}  // namespace
-
-// The reserved "CBK_" objects are looked up on the master layer, then the master page, then the
-// current page; the first hit wins.
-document::ObjectRecord* MainWindow::findObject(const std::string& name) {
-    syncPage();
-    auto& p = project_.project;
-    if (auto* o = document::FindObjectOnPage(p.masterLayer, name, false)) return o;
-    if (auto* o = document::FindObjectOnPage(p.masterPage, name, false)) return o;
-    if (currentPage_ >= 0 && currentPage_ < static_cast<int>(p.pages.size()))
-        return document::FindObjectOnPage(p.pages[static_cast<size_t>(currentPage_)], name, false);
-    return nullptr;
-}
-
-bool MainWindow::hitsObject(int x, int y) {
-    syncPage();
-    auto& p = project_.project;
-    auto hit = [&](const document::Page& page) {
-        for (const auto& o : page.objects) {
-            if (o.hidden) continue;
-            if (x >= o.rect.left && x < o.rect.right && y >= o.rect.top && y < o.rect.bottom)
-                return true;
-        }
-        return false;
-    };
-    if (hit(p.masterLayer)) return true;
-    if (currentPage_ >= 0 && currentPage_ < static_cast<int>(p.pages.size()) &&
-        hit(p.pages[static_cast<size_t>(currentPage_)]))
-        return true;
-    return hit(p.masterPage);
-}
-
-int MainWindow::findPage(const std::string& name) const {
-    const auto& pages = project_.project.pages;
-    for (size_t i = 0; i < pages.size(); ++i)
-        if (sameName(pages[i].pageName, name)) return static_cast<int>(i);
-    return -1;
+    session_->present(true);
 }
 
 // --- closing
 
 void MainWindow::CancelClose() {
     if (closed_) return;
-    if (auto* object = findObject("CBK_EXIT")) {
+    if (auto* object = session_->findReservedObject("CBK_EXIT")) {
         object->hidden = 0;
         object->shown = 1;
-        scripts_->run(object->script);
+        session_->runObjectScript(*object);
         repaint();
         return;
     }
@@ -325,17 +189,11 @@ void MainWindow::CancelClose() {
 
 void MainWindow::ConfirmClose() {
     if (closed_) return;
-    scripts_->stopAll();
-    if (pages_) pages_->takeDown();
-    auto& loop = *services_.platform.loop;
-    loop.killTimer(kPageTimer);
-    loop.killTimer(kScriptTimer);
-    loop.killTimer(kDeferredEntryTimer);
-    loop.killTimer(kClockTimer);
-    loop.killTimer(kPendingProjectTimer);
+    session_->shutDown();
+    services_.platform.loop->killTimer(kPendingProjectTimer);
     if (services_.platform.audio && services_.platform.audio->isOpen())
         services_.platform.audio->close();
-    auto& s = project_.project.settings;
+    auto& s = session_->project().settings;
     if (s.rememberPosition) {
         const std::string& section = s.settingsSection.empty() ? "KVR" : s.settingsSection;
         platform::Point pos = services_.platform.window->position();
@@ -365,19 +223,10 @@ void MainWindow::Minimise() {
 // --- events
 
 void MainWindow::onTimer(int id) {
+    if (closed_) return;
     // The page timer, script timers, deferred page start and clock belong to the pages.
-    if (pages_ && !closed_ && pages_->onTimer(id)) return;
-    auto& loop = *services_.platform.loop;
+    if (session_->onTimer(id)) return;
     switch (id) {
-    case kClockTimer: refreshClockObjects(); break;
-    case kDeferredEntryTimer:
-        loop.killTimer(kDeferredEntryTimer);
-        {
-            const auto& pages = project_.project.pages;
-            if (currentPage_ >= 0 && currentPage_ < static_cast<int>(pages.size()))
-                scripts_->run(pages[static_cast<size_t>(currentPage_)].enterScript);
-        }
-        break;
     case kPendingProjectTimer:
         if (!switching_) switchToPendingProject();
         break;
@@ -395,27 +244,15 @@ void MainWindow::onMessage(const platform::PostedMessage& message) {
     case kReleaseHandOverMessage: handedOver_.reset(); break;
     default: break;
     }
-    presentChanges();
+    if (!closed_) session_->present();
 }
 
 void MainWindow::onInput(const InputEvent& event) {
     if (closed_) return;
     auto& window = *services_.platform.window;
-    auto& s = project_.project.settings;
-    if (pages_) {
-        // Where the pointer is, for the environment functions (mousex, mousey ...).
-        auto& pointer = pages_->presenter().pointer();
-        if (event.kind == InputEvent::Kind::PointerMove || event.kind == InputEvent::Kind::PointerDown ||
-            event.kind == InputEvent::Kind::PointerUp) {
-            pointer.x = event.x;
-            pointer.y = event.y;
-            bool down = event.kind != InputEvent::Kind::PointerUp;
-            if (event.kind != InputEvent::Kind::PointerMove) {
-                if (event.button == platform::PointerButton::Left) pointer.left = down;
-                if (event.button == platform::PointerButton::Right) pointer.right = down;
-            }
-        }
-    }
+    auto& s = session_->project().settings;
+    // Where the pointer is, for the environment functions (mousex, mousey ...).
+    session_->notePointer(event);
     switch (event.kind) {
     case InputEvent::Kind::KeyDown:
         // Alt+Enter switches between the window and the whole display (our own key).
@@ -425,12 +262,12 @@ void MainWindow::onInput(const InputEvent& event) {
             return;
         }
         // The keyboard shortcuts of the page's Script objects come first; Escape then cancels.
-        if (pages_ && pages_->presenter().runKeyShortcut(event.key, event.modifiers)) break;
+        if (session_->runKeyShortcut(event.key, event.modifiers)) break;
         if (event.key == "Escape") CancelClose();
         break;
     case InputEvent::Kind::PointerDown:
         if (event.button == platform::PointerButton::Left && s.dragWindow && !s.showCaption &&
-            !hitsObject(event.x, event.y)) {
+            !session_->objectAt(event.x, event.y)) {
             dragging_ = true;
             dragPointer_ = {event.screenX, event.screenY};
             dragWindow_ = window.position();
@@ -451,7 +288,7 @@ void MainWindow::onInput(const InputEvent& event) {
         break;
     default: break;
     }
-    presentChanges();
+    if (!closed_) session_->present();
 }
 
 // --- a second copy's command line, and switching projects
@@ -465,8 +302,8 @@ void MainWindow::receiveCommandLine(const std::string& commandLine) {
     std::string first = args.empty() ? std::string() : args[0];
     services_.log.write("hand_over", {{"command_line", *handedOver_}, {"arguments", args}});
     if (!first.empty() && looksLikeProject(first)) {
-        leavePage();
-        scripts_->stopAll();
+        session_->leavePage();
+        session_->stopScripts();
         pendingProject_ = first;
         pendingPage_.clear();
         services_.platform.loop->setTimer(kPendingProjectTimer, 100);
@@ -475,40 +312,26 @@ void MainWindow::receiveCommandLine(const std::string& commandLine) {
     }
 }
 
-void MainWindow::leavePage() {
-    syncPage();
-    const auto& pages = project_.project.pages;
-    if (currentPage_ < 0 || currentPage_ >= static_cast<int>(pages.size())) return;
-    scripts_->run(pages[static_cast<size_t>(currentPage_)].leaveScript);
-    logPage("page_leave");
-}
-
 void MainWindow::switchToPendingProject() {
     if (pendingProject_.empty()) return;
+    // The session that runs a script cannot be replaced under it: the timer fires again.
+    if (session_->scriptRunning()) return;
     auto& loop = *services_.platform.loop;
     loop.killTimer(kPendingProjectTimer);
     switching_ = true;
-    document::Project next;
-    if (openProjectDocument(pendingProject_, services_.load, next)) {
-        loop.killTimer(kPageTimer);
-        loop.killTimer(kScriptTimer);
-        pages_.reset();  // it refers to the project being replaced
-        // The window keeps the size, frame and position of the first project.
-        project_.project = std::move(next);
-        project_.path = pendingProject_;
-        project_.fromContainer = false;
-        currentPage_ = 0;
-        if (!pendingPage_.empty()) {
-            int page = findPage(pendingPage_);
-            if (page >= 0) currentPage_ = page;
-        }
-        loadPlugins();
-        startPages();
-        if (!pages_) {
-            enterPageBookkeeping();
-            repaint();
-        }
-        runEntryScript(false);
+    LoadedProject next;
+    if (openProjectDocument(pendingProject_, services_.load, next.project)) {
+        // The window keeps the size, frame and position of the first project; the variables
+        // go on into the next one.
+        next.path = pendingProject_;
+        session_->shutDown();
+        std::unique_ptr<ProjectSession> previous = std::move(session_);
+        session_ = makeSession(std::move(next), std::move(previous->variables()));
+        previous.reset();
+        int startPage = 0;
+        if (!pendingPage_.empty()) startPage = std::max(0, session_->findPage(pendingPage_));
+        session_->enterStartPage(startPage);
+        session_->runEntryScript(1);
     }
     pendingProject_.clear();
     pendingPage_.clear();

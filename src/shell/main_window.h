@@ -1,10 +1,7 @@
-// The main window: owns the project for the run, applies its window settings, runs the
-// start-up order, and handles closing, keys, dragging, the hand-over from a second copy and
-// the deferred opening of another project.
-//
-// The pages themselves (drawing, switching, their scripts and timers) are the PageView's; the
-// steps that later parts of the player fill in are named methods (sound engine, plug-ins,
-// cursors).
+// The main window: applies the project's window settings, runs the start-up order, and handles
+// closing, keys, dragging, the hand-over from a second copy and the deferred opening of another
+// project. The opened project itself (its pages, scripts and timers) is the ProjectSession's;
+// the window forwards timers, repaints and input to it.
 #pragma once
 
 #include <memory>
@@ -15,20 +12,15 @@
 #include "platform/backend.h"
 #include "platform/settings_store.h"
 #include "shell/command_line.h"
+#include "shell/project_session.h"
 #include "shell/project_source.h"
-#include "shell/script_bridge.h"
 #include "shell/single_instance.h"
 
 namespace kvr::shell {
 
-class PageView;
-
-// Window timers and private messages of the main window.
+// Window timers and private messages of the main window itself; the pages' timers are the
+// presentation's.
 enum : int {
-    kPageTimer = 0,
-    kScriptTimer = 4,
-    kDeferredEntryTimer = 105,
-    kClockTimer = 600,
     kPendingProjectTimer = 999,
     kInstancePollTimer = 90001,   // polls the single-instance socket (our own identifier)
     kDeferredMoveMessage = 2324,  // the (0,0) move made once the window is shown
@@ -44,8 +36,7 @@ struct ShellServices {
 
 class MainWindow : public platform::EventHandler {
 public:
-    MainWindow(ShellServices services, LoadedProject project, StartRequest request,
-               std::unique_ptr<ScriptBridge> scripts);
+    MainWindow(ShellServices services, LoadedProject project, StartRequest request);
     ~MainWindow() override;
 
     // Runs the start-up order and shows the window with its first frame.
@@ -65,9 +56,9 @@ public:
     void SetCommandLineVariables(const CommandArgs& args);
 
     bool closed() const { return closed_; }
-    const document::Project& project() const { return project_.project; }
-    int currentPage();
-    ScriptBridge& scripts() { return *scripts_; }
+    const document::Project& project() const { return session_->project(); }
+    ProjectSession& session() { return *session_; }
+    int currentPage() { return session_->currentPage(); }
     // Draws the window's picture and shows it.
     void repaint();
 
@@ -84,36 +75,17 @@ private:
     void setUpWindow();
     void showBackdrop();
     void applyProcessPriority();
-    void loadProjectCursors();        // cursor table: filled by the interaction code
-    void loadPlugins();               // plug-in objects of every page: filled by the plug-in code
     void startSoundEngine();
-    void enterPageBookkeeping();      // page variables, music, CD track, edit boxes
-    void refreshClockObjects();       // clock objects: filled by the built-in variables code
-    void runEntryScript(bool atStart);
     void endDialog();
 
-    // The reserved objects (CBK_EXIT, CBK_CMDLINE): master layer, master page, current page.
-    document::ObjectRecord* findObject(const std::string& name);
-    bool hitsObject(int x, int y);
-    int findPage(const std::string& name) const;
+    std::unique_ptr<ProjectSession> makeSession(LoadedProject project, script::VariableStore carried = {});
     void switchToPendingProject();
-    void leavePage();
-    void logPage(const char* event);
-    // Creates the page presentation of the current project and enters its start page.
-    void startPages();
-    // Takes the current page from the presentation (it switches pages on its own).
-    void syncPage();
-    // Shows what scripts and timers changed.
-    void presentChanges();
 
     ShellServices services_;
-    LoadedProject project_;
     StartRequest request_;
-    std::unique_ptr<ScriptBridge> scripts_;
-    std::unique_ptr<PageView> pages_;  // null when the build has no script engine
+    std::unique_ptr<ProjectSession> session_;
     InstanceServer* instance_ = nullptr;
 
-    int currentPage_ = 0;
     platform::Size screen_;
     bool displayChanged_ = false;
     bool closed_ = false;

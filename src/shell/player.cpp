@@ -67,9 +67,8 @@ StartResult Player::start(const std::vector<std::string>& args) {
         }
     }
 
-    window_ = std::make_unique<MainWindow>(
-        ShellServices{platform_, settings_, log_, load}, std::move(project), std::move(request),
-        makeScriptBridge(*platform_.loop, *platform_.messages));
+    window_ = std::make_unique<MainWindow>(ShellServices{platform_, settings_, log_, load},
+                                           std::move(project), std::move(request));
     if (instance_) window_->attachInstanceServer(instance_.get());
     window_->initialise();
     return StartResult::Running;

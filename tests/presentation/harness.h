@@ -1,5 +1,5 @@
-// A small player around the presentation for tests: an in-memory project, the real evaluator,
-// runner and command handlers, a virtual-clock event loop and a recording message sink.
+// A small player around the presentation for tests: an in-memory project, the real script
+// engine and command handlers, a virtual-clock event loop and a recording message sink.
 #pragma once
 
 #include <memory>
@@ -12,11 +12,9 @@
 #include "platform/message_box.h"
 #include "platform/timer_queue.h"
 #include "presentation/presenter.h"
-#include "script/command_executor.h"
-#include "script/commands/object_page_commands.h"
+#include "presentation/commands/command_binding.h"
 #include "script/compiler.h"
-#include "script/evaluator.h"
-#include "script/runner.h"
+#include "script/engine.h"
 
 namespace kvr::presentation::testing {
 
@@ -78,9 +76,10 @@ struct Harness : platform::EventHandler, script::RunnerHost {
     platform::RecordingMessageSink messages;
     VirtualLoop loop;
     LoopPump pump{loop};
-    script::Evaluator evaluator;
-    script::CommandExecutor executor;
-    script::ScriptRunner runner{evaluator, messages, executor, pump, *this};
+    script::Engine engine{messages, pump, *this};
+    script::Evaluator& evaluator = engine.evaluator();
+    script::CommandExecutor& executor = engine.commands();
+    script::ScriptRunner& runner = engine.runner();
     gfx::FontLibrary fonts;
     std::unique_ptr<Presenter> presenter;
     bool exited = false;
@@ -99,7 +98,7 @@ struct Harness : platform::EventHandler, script::RunnerHost {
         services.fonts = &fonts;
         services.exitPlayer = [this] { exited = true; };
         presenter = std::make_unique<Presenter>(project, std::move(services));
-        script::commands::registerObjectPageCommands(executor, *presenter);
+        commands::registerCommands(executor, *presenter);
         return *presenter;
     }
 

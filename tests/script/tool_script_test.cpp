@@ -9,11 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/message_box.h"
-#include "script/compiler.h"
-
-#ifdef KVR_HAVE_WRITER
 #include "document/writer/project_writer.h"
-#endif
+#include "script/compiler.h"
 
 namespace {
 
@@ -92,7 +89,6 @@ TEST(ToolScript, ReadsStandardInputAndRejectsBadUse) {
     EXPECT_NE(std::system((std::string(KVRTOOL) + " script a.txt --answer Maybe 2>/dev/null").c_str()), 0);
 }
 
-#ifdef KVR_HAVE_WRITER
 TEST(ToolDecompile, ProjectScriptsRoundTrip) {
     using namespace kvr;
     const std::string enter = "* start\r\nIf (a=1) Then\r\nShow(\"Btn\")\r\nElse\r\nMessage(\"T\",\"a \"q\" b\")\r\nEnd";
@@ -125,4 +121,3 @@ TEST(ToolDecompile, ProjectScriptsRoundTrip) {
     ASSERT_TRUE(script::compileScript(out, again, sink));
     EXPECT_EQ(again, page.enterScript);
 }
-#endif

@@ -8,6 +8,7 @@
 
 #include "document/writer/project_writer.h"
 #include "platform/headless/headless_backend.h"
+#include "presentation/presenter.h"
 #include "shell/main_window.h"
 
 using namespace kvr;
@@ -83,8 +84,7 @@ struct Harness {
         LoadOptions load;
         load.messages = platform.messages.get();
         window = std::make_unique<MainWindow>(ShellServices{platform, settings, log, load},
-                                              std::move(loaded), ParseStartRequest(commandLine),
-                                              makeScriptBridge(*platform.loop, *platform.messages));
+                                              std::move(loaded), ParseStartRequest(commandLine));
         window->initialise();
         loop().pump();
         return *window;
@@ -93,11 +93,11 @@ struct Harness {
         std::fflush(logFile);
         return std::string(logText, logSize);
     }
-    std::string var(const std::string& name) { return window->scripts().text(name); }
+    std::string var(const std::string& name) {
+        return window->session().variables().getText(name).value_or(std::string());
+    }
     double number(const std::string& name) {
-        for (auto& v : window->scripts().variables())
-            if (v["name"] == name) return v["number"].get<double>();
-        return -12345;
+        return window->session().variables().getNumber(name).value_or(-12345);
     }
 };
 
@@ -117,7 +117,7 @@ TEST(MainWindow, StartUpShowsTheWindowWithThePageColour) {
     EXPECT_EQ(h.var("CmdLineParam$[1]"), "game.kvp");
     EXPECT_EQ(h.number("entered"), 1);
     EXPECT_EQ(h.number("CBK_Error"), 1);  // the null audio device opened
-    EXPECT_TRUE(h.loop().hasTimer(kClockTimer));
+    EXPECT_TRUE(h.loop().hasTimer(presentation::TIMER_CLOCK));
     std::string log = h.logged();
     EXPECT_NE(log.find("\"event\":\"window\",\"change\":\"shown\",\"title\":\"Sample\""), std::string::npos);
     EXPECT_NE(log.find("\"event\":\"page_enter\",\"page\":\"One\",\"index\":1"), std::string::npos);
@@ -260,6 +260,7 @@ TEST(MainWindow, HandOverSwitchesToAProjectOrOnlySetsVariables) {
     EXPECT_EQ(w.project().pages[0].pageName, "Next");
     EXPECT_FALSE(h.loop().hasTimer(kPendingProjectTimer));
     EXPECT_EQ(h.number("nextEntered"), 1);
+    EXPECT_EQ(h.number("entered"), 1);  // the variables go on into the next project
     EXPECT_EQ(h.var("CmdLineParam$[1]"), projectPath);
     // The window keeps the first project's size.
     EXPECT_EQ(h.host().clientSize(), (platform::Size{320, 200}));

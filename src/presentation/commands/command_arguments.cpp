@@ -1,13 +1,13 @@
-#include "script/commands/command_arguments.h"
+#include "presentation/commands/command_arguments.h"
 
 #include <cstdlib>
 
 #include "presentation/stage.h"
 #include "script/evaluator.h"
 
-namespace kvr::script::commands {
+namespace kvr::presentation::commands {
 
-using presentation::trimCopy;
+using script::Variable;
 
 std::string resolveString(const VariableStore& vars, std::string_view raw) {
     const std::string trimmed = trimCopy(raw);
@@ -51,4 +51,4 @@ void setResult(VariableStore& vars, std::string_view name, double number, const 
     else vars.setNumber(resolved, number);
 }
 
-}  // namespace kvr::script::commands
+}  // namespace kvr::presentation::commands

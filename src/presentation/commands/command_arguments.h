@@ -11,7 +11,10 @@ class Evaluator;
 class VariableStore;
 }
 
-namespace kvr::script::commands {
+namespace kvr::presentation::commands {
+
+using script::Evaluator;
+using script::VariableStore;
 
 // The text of the string variable the (trimmed) argument names when it holds "$" after its first
 // character and that variable exists; otherwise the argument as written.
@@ -25,4 +28,4 @@ std::vector<std::string> commaFields(const VariableStore& vars, std::string_view
 // Sets the variable a command returns a value into: text for names ending in "$", else number.
 void setResult(VariableStore& vars, std::string_view name, double number, const std::string& text);
 
-}  // namespace kvr::script::commands
+}  // namespace kvr::presentation::commands

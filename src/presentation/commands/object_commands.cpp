@@ -1,47 +1,52 @@
 // Commands that act on one object: showing and hiding, putting text into it, moving it and
 // reading or writing the cells of a matrix.
-#include "script/commands/object_commands.h"
-
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "platform/message_box.h"
+#include "presentation/commands/command_arguments.h"
+#include "presentation/commands/command_binding.h"
 #include "presentation/glide_path.h"
 #include "presentation/presenter.h"
 #include "script/command_executor.h"
-#include "script/commands/command_arguments.h"
 #include "script/evaluator.h"
 #include "script/number_text.h"
 #include "script/runner.h"
 
-namespace kvr::script::commands {
+namespace kvr::presentation::commands {
 
-using presentation::ObjectRecord;
-using presentation::Presenter;
-using presentation::trimCopy;
+using script::CommandContext;
+using script::ScreenRect;
+using script::Variable;
+using script::VariableStore;
+using script::numberToText;
+using script::truncateToInt;
 
 namespace {
 
-enum ObjectCommandCode : int32_t {
-    CODE_HIDE = 0, CODE_SHOW = 1, CODE_INVERT = 2, CODE_DISPLAY_VALUE = 29, CODE_MATRIX_SET = 74,
-    CODE_MATRIX_GET = 75, CODE_LOAD_TEXT = 79, CODE_MOVE_OBJECT = 84, CODE_MOVE_TO = 85,
-};
+enum class Visibility { Hide, Show, Invert };
 
 // A file read by LoadText must stay below this size.
 constexpr std::uintmax_t kMaxLoadTextBytes = 1048576;
 
 ScreenRect toScreen(const gfx::Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
 
-void hideShow(CommandContext& ctx, Presenter& presenter, int code) {
+void setVisibility(CommandContext& ctx, Presenter& presenter, Visibility change) {
     ObjectRecord* object = presenter.findTarget(ctx.object);
     if (object == nullptr) return;
-    const bool hidden = code == CODE_HIDE ? true : code == CODE_SHOW ? false : object->hidden == 0;
+    const bool hidden = change == Visibility::Hide   ? true
+                        : change == Visibility::Show ? false
+                                                     : object->hidden == 0;
     presenter.setHidden(presenter.pageForHide(ctx.object), *object, hidden);
     const gfx::Rect bounds = presenter.objectBounds(*object);
-    ctx.dirty.unite(toScreen(code == CODE_SHOW ? bounds : gfx::inflate(bounds, 2, 2)));
+    ctx.dirty.unite(toScreen(change == Visibility::Show ? bounds : gfx::inflate(bounds, 2, 2)));
 }
+
+void hide(CommandContext& ctx, Presenter& presenter) { setVisibility(ctx, presenter, Visibility::Hide); }
+void show(CommandContext& ctx, Presenter& presenter) { setVisibility(ctx, presenter, Visibility::Show); }
+void invert(CommandContext& ctx, Presenter& presenter) { setVisibility(ctx, presenter, Visibility::Invert); }
 
 void setEditBoxVariables(CommandContext& ctx, const ObjectRecord& object, const std::string& text) {
     VariableStore& vars = ctx.evaluator.variables();
@@ -59,7 +64,7 @@ void displayValue(CommandContext& ctx, Presenter& presenter) {
     if (text == raw) text = numberToText(numberArgument(ctx.evaluator, raw));
     object->text = text;
     presenter.stage().runtime(*object).layoutValid = false;
-    if (object->kind == presentation::KIND_EDIT_BOX) setEditBoxVariables(ctx, *object, text);
+    if (object->kind == KIND_EDIT_BOX) setEditBoxVariables(ctx, *object, text);
     gfx::Rect bounds = presenter.objectBounds(*object);
     bounds.right = gfx::clampCoord(static_cast<int64_t>(bounds.right) + 200);
     presenter.invalidate(bounds);
@@ -115,7 +120,7 @@ void loadText(CommandContext& ctx, Presenter& presenter) {
         ctx.dirty.unite(toScreen(presenter.objectBounds(*object)));
         object->text = text;
         presenter.stage().runtime(*object).layoutValid = false;
-        if (object->kind == presentation::KIND_EDIT_BOX) setEditBoxVariables(ctx, *object, text);
+        if (object->kind == KIND_EDIT_BOX) setEditBoxVariables(ctx, *object, text);
         presenter.measureObject(*object);
         ctx.dirty.unite(toScreen(presenter.objectBounds(*object)));
         return;
@@ -149,7 +154,7 @@ void moveObject(CommandContext& ctx, Presenter& presenter) {
     const int height = fields.size() == 4 ? values[3] : oldHeight;
     const bool sizeChanged = fields.size() == 4 && (width != oldWidth || height != oldHeight);
     ctx.dirty.unite(toScreen(gfx::inflate(presenter.objectBounds(*object), 1, 1)));
-    if (object->kind != presentation::KIND_GROUP) {
+    if (object->kind != KIND_GROUP) {
         object->rect.left = values[0];
         object->rect.top = values[1];
         object->rect.right = gfx::clampCoord(static_cast<int64_t>(values[0]) + width);
@@ -172,18 +177,18 @@ void moveTo(CommandContext& ctx, Presenter& presenter) {
         steps = truncateToInt(numberArgument(ctx.evaluator, fields[2]));
         if (steps == 0) steps = 100;
     }
-    presentation::GlideEasing easing = presentation::GlideEasing::Linear;
+    GlideEasing easing = GlideEasing::Linear;
     if (fields.size() >= 4) {
         std::string mode = trimCopy(fields[3]);
         for (char& c : mode) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        if (mode == "EASYTO") easing = presentation::GlideEasing::EaseTo;
-        else if (mode == "EASYFROM") easing = presentation::GlideEasing::EaseFrom;
+        if (mode == "EASYTO") easing = GlideEasing::EaseTo;
+        else if (mode == "EASYFROM") easing = GlideEasing::EaseFrom;
     }
-    presentation::Page& page = presenter.pageForHide(ctx.object);
+    Page& page = presenter.pageForHide(ctx.object);
     const int x0 = object->rect.left, y0 = object->rect.top;
     ctx.dirty.unite(toScreen(gfx::inflate(presenter.objectBounds(*object), 1, 1)));
     for (int i = 1; i <= steps; ++i) {
-        const presentation::GlidePoint p = presentation::glideStep(i, steps, easing, x0, y0, x, y);
+        const GlidePoint p = glideStep(i, steps, easing, x0, y0, x, y);
         presenter.moveObject(page, *object, p.left, p.top, false);
         ctx.dirty.unite(toScreen(gfx::inflate(presenter.objectBounds(*object), 1, 1)));
         if (!presenter.wait(6)) {
@@ -220,9 +225,9 @@ CellAddress cellAddress(CommandContext& ctx) {
     return address;
 }
 
-presentation::MatrixCells* matrixOf(Presenter& presenter, ObjectRecord& object) {
-    if (object.kind != presentation::KIND_MATRIX) return nullptr;
-    presentation::MatrixCells& cells = presenter.stage().runtime(object).cells;
+MatrixCells* matrixOf(Presenter& presenter, ObjectRecord& object) {
+    if (object.kind != KIND_MATRIX) return nullptr;
+    MatrixCells& cells = presenter.stage().runtime(object).cells;
     cells.ensure(object.styleA, object.styleB, static_cast<uint8_t>(object.styleD & 0xFF));
     return &cells;
 }
@@ -231,7 +236,7 @@ void matrixSet(CommandContext& ctx, Presenter& presenter) {
     if (ctx.line.argument.empty()) return;
     ObjectRecord* object = presenter.findMatrixTarget(ctx.object);
     if (object == nullptr) return;
-    presentation::MatrixCells* cells = matrixOf(presenter, *object);
+    MatrixCells* cells = matrixOf(presenter, *object);
     if (cells == nullptr) return;
     const CellAddress at = cellAddress(ctx);
     const double value = numberArgument(ctx.evaluator, ctx.line.argument);
@@ -244,24 +249,27 @@ void matrixGet(CommandContext& ctx, Presenter& presenter) {
     if (ctx.line.argument.empty()) return;
     ObjectRecord* object = presenter.findMatrixTarget(ctx.object);
     if (object == nullptr) return;
-    presentation::MatrixCells* cells = matrixOf(presenter, *object);
+    MatrixCells* cells = matrixOf(presenter, *object);
     if (cells == nullptr) return;
     const CellAddress at = cellAddress(ctx);
     const int value = cells->get(at.column, at.row);
     setResult(ctx.evaluator.variables(), ctx.line.argument, value, std::to_string(value));
 }
 
+constexpr Binding kObjectCommands[] = {
+    {"Hide", hide},
+    {"Show", show},
+    {"Invert", invert},
+    {"DisplayValue", displayValue},
+    {"LoadText", loadText},
+    {"MoveObject", moveObject},
+    {"MoveTo", moveTo},
+    {"MatrixSet", matrixSet},
+    {"MatrixGet", matrixGet},
+};
+
 }  // namespace
 
-void registerObjectCommands(CommandExecutor& executor, Presenter& presenter) {
-    for (int code : {CODE_HIDE, CODE_SHOW, CODE_INVERT})
-        executor.setHandler(code, [&presenter, code](CommandContext& ctx) { hideShow(ctx, presenter, code); });
-    executor.setHandler(CODE_DISPLAY_VALUE, [&presenter](CommandContext& ctx) { displayValue(ctx, presenter); });
-    executor.setHandler(CODE_LOAD_TEXT, [&presenter](CommandContext& ctx) { loadText(ctx, presenter); });
-    executor.setHandler(CODE_MOVE_OBJECT, [&presenter](CommandContext& ctx) { moveObject(ctx, presenter); });
-    executor.setHandler(CODE_MOVE_TO, [&presenter](CommandContext& ctx) { moveTo(ctx, presenter); });
-    executor.setHandler(CODE_MATRIX_SET, [&presenter](CommandContext& ctx) { matrixSet(ctx, presenter); });
-    executor.setHandler(CODE_MATRIX_GET, [&presenter](CommandContext& ctx) { matrixGet(ctx, presenter); });
-}
+std::span<const Binding> objectCommands() { return kObjectCommands; }
 
-}  // namespace kvr::script::commands
+}  // namespace kvr::presentation::commands

@@ -1,0 +1,39 @@
+// How command handlers are bound to the command table: one row per command, its name as
+// authors write it and the function that runs it. The name finds the command's code in the
+// script language's table, so no code is written twice.
+#pragma once
+
+#include <span>
+#include <vector>
+#include <string_view>
+
+#include "script/command_executor.h"
+
+namespace kvr::presentation {
+class Presenter;
+}
+
+namespace kvr::presentation::commands {
+
+using Handler = void (*)(script::CommandContext& context, Presenter& presenter);
+
+struct Binding {
+    std::string_view name;  // a row name of the command table
+    Handler handler;
+};
+
+// The rows of each command group's file.
+std::span<const Binding> objectCommands();  // Hide, Show, MoveTo, MatrixSet ...
+std::span<const Binding> pageCommands();    // NextPage, Page, PageTimer, RunScript, Pause ...
+
+// Every binding of every group, in registration order.
+std::span<const std::span<const Binding>> allBindings();
+
+// Commands whose lines the runner carries out itself (no handler).
+std::span<const std::string_view> commandsRunByRunner();
+
+// Registers a handler for every binding; each keeps a reference to `presenter`. Returns the
+// names that the command table does not know (empty unless a binding row is misspelt).
+std::vector<std::string_view> registerCommands(script::CommandExecutor& executor, Presenter& presenter);
+
+}  // namespace kvr::presentation::commands

@@ -1,0 +1,226 @@
+#include "shell/project_session.h"
+
+#include <optional>
+
+#include "gfx/font.h"
+#include "gfx/surface.h"
+#include "presentation/commands/command_binding.h"
+#include "presentation/environment.h"
+#include "presentation/picture_files.h"
+#include "presentation/presenter.h"
+#include "shell/host_path.h"
+#include "shell/path_macros.h"
+#include "shell/temp_folder.h"
+
+namespace kvr::shell {
+
+namespace {
+
+// A waiting script hands the message queue to the event loop.
+class LoopPump : public script::MessagePump {
+public:
+    explicit LoopPump(platform::EventLoop& loop) : loop_(loop) {}
+    bool dispatchPending() override {
+        loop_.pump();
+        return !loop_.quitting();
+    }
+
+private:
+    platform::EventLoop& loop_;
+};
+
+// File names in script functions (nol, strtofile ...) go through the same path macros and host
+// paths as the pages' own; message boxes go to the platform's.
+class PathEvalHost : public script::EvalHost {
+public:
+    using Map = std::function<std::string(const std::string&)>;
+    PathEvalHost(Map expand, Map host, platform::MessageSink* messages)
+        : expand_(std::move(expand)), host_(std::move(host)), messages_(messages) {}
+    std::string expandPath(const std::string& text) override { return expand_(text); }
+    std::string hostFileName(const std::string& expanded) override { return host_(expanded); }
+    platform::MessageSink* messageSink() override { return messages_; }
+
+private:
+    Map expand_, host_;
+    platform::MessageSink* messages_;
+};
+
+}  // namespace
+
+// Members in construction order: each is built from those above it and destroyed before them.
+struct ProjectSession::Parts : script::RunnerHost {
+    SessionServices services;
+    LoadedProject loaded;
+    HostPathContext hostPaths;
+    std::optional<PathExpander> paths;
+    gfx::FontLibrary fonts;
+    gfx::Surface frame;
+    LoopPump pump;
+    script::Engine engine;
+    std::unique_ptr<presentation::Presenter> presenter;
+    std::unique_ptr<PathEvalHost> pathHost;
+    std::unique_ptr<presentation::EnvironmentHost> environment;
+
+    Parts(LoadedProject project, SessionServices s)
+        : services(std::move(s)),
+          loaded(std::move(project)),
+          fonts(
+              [log = &services.log](std::string_view text) {
+                  log->write("font_substitution", {{"text", std::string(text)}});
+              },
+              services.codepage),
+          pump(*services.platform.loop),
+          engine(*services.platform.messages, pump, *this) {}
+
+    std::string expand(const std::string& text) { return paths->expand(text); }
+    std::string hostName(const std::string& expanded) {
+        return toHostPath(expanded, hostPaths).value_or(std::string());
+    }
+
+    // The runner's repaint and exit requests.
+    void invalidate(const script::ScreenRect& area, bool) override { presenter->invalidate(area); }
+    void invalidateWindow() override { presenter->invalidateAll(); }
+    void exitPlayer() override {
+        if (services.exitPlayer) services.exitPlayer();
+    }
+};
+
+ProjectSession::ProjectSession(LoadedProject project, SessionServices services,
+                               script::VariableStore carried)
+    : parts_(std::make_unique<Parts>(std::move(project), std::move(services))) {
+    Parts& m = *parts_;
+    m.engine.variables() = std::move(carried);
+
+    // Stored and scripted file names: path macros first, then the host path.
+    TempEnvironment env = TempEnvironment::fromProcess();
+    ApplicationFolders folders = projectFolders(m.loaded.path, m.hostPaths.drives, std::nullopt,
+                                                platformTempFolder(env), privateTempFolderPath(env));
+    m.paths.emplace([folders] { return folders; }, [] { return std::string(); });
+
+    presentation::PresenterServices ps;
+    ps.runner = &m.engine.runner();
+    ps.evaluator = &m.engine.evaluator();
+    ps.messages = m.services.platform.messages.get();
+    ps.loop = m.services.platform.loop.get();
+    ps.log = &m.services.log;
+    ps.fonts = &m.fonts;
+    ps.expandPath = [&m](const std::string& text) { return m.expand(text); };
+    ps.hostFileName = [&m](const std::string& expanded) { return m.hostName(expanded); };
+    ps.loadPicture = [](const std::string& path) { return presentation::loadPictureFile(path); };
+    ps.imagesFolder = m.paths->folders().srcDir + "/Images";
+    // The application's current file is set by the file dialogs of the file commands; until
+    // one runs it is empty, as at start.
+    ps.currentFile = [] { return std::string(); };
+    ps.exitPlayer = [&m] { m.exitPlayer(); };
+    m.presenter = std::make_unique<presentation::Presenter>(m.loaded.project, ps);
+
+    presentation::commands::registerCommands(m.engine.commands(), *m.presenter);
+    m.pathHost = std::make_unique<PathEvalHost>(ps.expandPath, ps.hostFileName,
+                                                m.services.platform.messages.get());
+    m.environment = std::make_unique<presentation::EnvironmentHost>(
+        *m.presenter, m.services.platform.window.get(), m.pathHost.get());
+    m.engine.evaluator().setHost(m.environment.get());
+}
+
+ProjectSession::~ProjectSession() = default;
+
+document::Project& ProjectSession::project() { return parts_->loaded.project; }
+const LoadedProject& ProjectSession::loaded() const { return parts_->loaded; }
+script::Engine& ProjectSession::engine() { return parts_->engine; }
+presentation::Presenter& ProjectSession::presenter() { return *parts_->presenter; }
+
+void ProjectSession::enterStartPage(int startIndex) {
+    if (presenter().enterStartPage(startIndex)) present(true);
+}
+
+void ProjectSession::runEntryScript(uint32_t delayMs) { presenter().runEnterScript(delayMs); }
+
+void ProjectSession::leavePage() { presenter().leaveCurrentPage(); }
+
+void ProjectSession::stopScripts() { engine().runner().stopAll(); }
+
+bool ProjectSession::scriptRunning() { return engine().runner().inRun(); }
+
+void ProjectSession::shutDown() {
+    stopScripts();
+    presenter().shutDown();
+}
+
+int ProjectSession::currentPage() { return presenter().stage().currentIndex(); }
+
+int ProjectSession::findPage(const std::string& name) {
+    presentation::Stage& stage = presenter().stage();
+    return stage.indexOf(stage.findPageByName(name, true));
+}
+
+document::ObjectRecord* ProjectSession::findReservedObject(const std::string& name) {
+    presentation::Stage& stage = presenter().stage();
+    if (auto* o = presentation::Stage::findObjectOnPage(stage.masterLayer(), name, false)) return o;
+    if (auto* o = presentation::Stage::findObjectOnPage(stage.masterPage(), name, false)) return o;
+    if (document::Page* page = stage.currentPage())
+        return presentation::Stage::findObjectOnPage(*page, name, false);
+    return nullptr;
+}
+
+void ProjectSession::runObjectScript(const document::ObjectRecord& object) { engine().run(object.script); }
+
+bool ProjectSession::objectAt(int x, int y) {
+    presentation::Stage& stage = presenter().stage();
+    auto covers = [x, y](const document::Page& page) {
+        for (const document::ObjectRecord& o : page.objects) {
+            if (o.hidden) continue;
+            if (x >= o.rect.left && x < o.rect.right && y >= o.rect.top && y < o.rect.bottom) return true;
+        }
+        return false;
+    };
+    if (covers(stage.masterLayer())) return true;
+    if (document::Page* page = stage.currentPage(); page && covers(*page)) return true;
+    return covers(stage.masterPage());
+}
+
+bool ProjectSession::onTimer(int id) {
+    bool handled = presenter().onTimer(id);
+    if (handled) present();
+    return handled;
+}
+
+void ProjectSession::present(bool all) {
+    Parts& m = *parts_;
+    auto& window = *m.services.platform.window;
+    platform::Size client = window.clientSize();
+    if (client.width != m.frame.width() || client.height != m.frame.height()) {
+        m.frame = gfx::Surface(std::max(1, client.width), std::max(1, client.height));
+        m.presenter->setClientSize(gfx::Size{client.width, client.height});
+        all = true;
+    }
+    if (all) m.presenter->invalidateAll();
+    gfx::Rect painted = m.presenter->paint(m.frame);
+    if (painted.empty() && !all) return;
+    window.present(platform::FrameView{m.frame.data(), m.frame.width(), m.frame.height(), m.frame.width()});
+}
+
+void ProjectSession::notePointer(const platform::InputEvent& event) {
+    using Kind = platform::InputEvent::Kind;
+    if (event.kind != Kind::PointerMove && event.kind != Kind::PointerDown && event.kind != Kind::PointerUp)
+        return;
+    auto& pointer = presenter().pointer();
+    pointer.x = event.x;
+    pointer.y = event.y;
+    if (event.kind == Kind::PointerMove) return;
+    const bool down = event.kind == Kind::PointerDown;
+    if (event.button == platform::PointerButton::Left) pointer.left = down;
+    if (event.button == platform::PointerButton::Right) pointer.right = down;
+}
+
+bool ProjectSession::runKeyShortcut(const std::string& key, unsigned modifiers) {
+    return presenter().runKeyShortcut(key, modifiers);
+}
+
+nlohmann::ordered_json ProjectSession::variablesJson() {
+    nlohmann::ordered_json out = nlohmann::ordered_json::array();
+    for (const script::Variable& v : variables())
+        out.push_back({{"name", v.name}, {"number", v.number}, {"text", v.text}});
+    return out;
+}
+
+}  // namespace kvr::shell

@@ -1,0 +1,96 @@
+// One opened project and everything that plays it: the document, the script engine, the page
+// presentation with its fonts, frame and path services, the evaluator's surroundings and the
+// command handlers. A session is built whole, in order, and torn down whole; opening another
+// project builds a new session (the variable store moves on to it).
+//
+// The main window keeps window concerns only (frame, backdrop, closing, dragging, the hand-over)
+// and forwards timers, repaints and input to the session.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "document/project.h"
+#include "platform/backend.h"
+#include "platform/event_log.h"
+#include "script/engine.h"
+#include "shell/project_source.h"
+
+namespace kvr::presentation {
+class Presenter;
+}
+
+namespace kvr::shell {
+
+struct SessionServices {
+    platform::Platform& platform;
+    platform::EventLog& log;
+    std::string codepage = "CP1252";
+    // Closes the player (the Exit command, the exit timer, "No" to a script error's question).
+    std::function<void()> exitPlayer;
+};
+
+class ProjectSession {
+public:
+    // `carried` is the variable store of the project this one replaces (empty at start).
+    ProjectSession(LoadedProject project, SessionServices services, script::VariableStore carried = {});
+    ~ProjectSession();
+    ProjectSession(const ProjectSession&) = delete;
+    ProjectSession& operator=(const ProjectSession&) = delete;
+
+    document::Project& project();
+    const LoadedProject& loaded() const;
+    script::Engine& engine();
+    script::VariableStore& variables() { return engine().variables(); }
+    presentation::Presenter& presenter();
+
+    // Enters the page at `startIndex` (0-based) with its masters and draws it; the entry script
+    // runs separately (runEntryScript), once the command-line variables are set.
+    void enterStartPage(int startIndex);
+    // Runs the current page's entry script now, or after `delayMs` when it must wait for the
+    // window (video, MoveTo, Refresh).
+    void runEntryScript(uint32_t delayMs);
+    // Runs the current page's leave script (another project is about to replace this one).
+    void leavePage();
+    // Ends every script run at its next line; none starts again until a page is entered.
+    void stopScripts();
+    // Whether a script run is open on the stack (the session must not be replaced meanwhile).
+    bool scriptRunning();
+    // Stops the scripts and the page timers and takes the page down (the player closes).
+    void shutDown();
+
+    // The index of the page shown (0-based).
+    int currentPage();
+    // The page of the page list called `name` (without regard to case), or -1.
+    int findPage(const std::string& name);
+    // A reserved "CBK_" object: the master layer's, else the master page's, else the current
+    // page's; null when none of them has one.
+    document::ObjectRecord* findReservedObject(const std::string& name);
+    // Runs an object's main script (reserved objects).
+    void runObjectScript(const document::ObjectRecord& object);
+    // Whether a shown object of the master layer, the current page or the master page covers
+    // the point (client coordinates).
+    bool objectAt(int x, int y);
+
+    // Handles one of the presentation's window timers; false for any other identifier.
+    bool onTimer(int id);
+    // Draws what is invalid (everything with `all`) and shows the frame when anything changed.
+    void present(bool all = false);
+    // Pointer position and buttons, for the environment functions.
+    void notePointer(const platform::InputEvent& event);
+    // Runs the Script object whose keyboard shortcut is this key; true when one ran.
+    bool runKeyShortcut(const std::string& key, unsigned modifiers);
+
+    // The variable store in its order: [{"name","number","text"}, ...].
+    nlohmann::ordered_json variablesJson();
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
+};
+
+}  // namespace kvr::shell
