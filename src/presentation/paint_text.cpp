@@ -9,6 +9,8 @@
 
 namespace kvr::presentation {
 
+using document::TextAlignment;
+
 std::shared_ptr<const gfx::Font> objectFont(PaintContext& pc, const document::Font& f) {
     if (pc.fonts == nullptr) return nullptr;
     gfx::LogFont lf;
@@ -75,23 +77,23 @@ void paintPlainText(PaintContext& pc, DrawTarget& t) {
     c.setTextColor(layout.colourForState(t.runtime.pointerState));
     const int32_t wholeHeight = c.textExtent(o.text).cy;
     const TextBlock block = measureLines(c, o.text);
-    const document::TextAlignment align = layout.alignment();
+    const TextAlignment align = layout.alignment();
     for (size_t k = 0; k < block.lines.size(); ++k) {
         const std::string& line = block.lines[k];
         if (layout.fixedWidth()) {
             gfx::Rect r{t.eff.left, gfx::clampCoord(t.eff.top + static_cast<int64_t>(k) * wholeHeight), t.eff.right, 0};
             r.bottom = gfx::clampCoord(static_cast<int64_t>(r.top) + wholeHeight);
             const unsigned flags = gfx::dt::kSingleLine | gfx::dt::kVCenter |
-                                   (align == document::TextAlignment::Centre  ? gfx::dt::kCenter
-                                    : align == document::TextAlignment::Right ? gfx::dt::kRight
-                                                                              : gfx::dt::kLeft);
+                                   (align == TextAlignment::Centre  ? gfx::dt::kCenter
+                                    : align == TextAlignment::Right ? gfx::dt::kRight
+                                                                    : gfx::dt::kLeft);
             c.drawText(line, r, flags);
         } else {
             const int32_t y = gfx::clampCoord(t.eff.top + static_cast<int64_t>(k) * block.sizes[k].cy);
-            if (align == document::TextAlignment::Centre) {
+            if (align == TextAlignment::Centre) {
                 c.setTextAlign(gfx::ta::kCenter);
                 c.textOut(gfx::clampCoord(t.eff.left + (static_cast<int64_t>(o.rect.right) - o.rect.left) / 2), y, line);
-            } else if (align == document::TextAlignment::Right) {
+            } else if (align == TextAlignment::Right) {
                 c.setTextAlign(gfx::ta::kRight);
                 c.textOut(t.eff.right, y, line);
             } else {
@@ -110,7 +112,7 @@ void paintSmoothText(PaintContext& pc, DrawTarget& t) {
     ObjectRecord& o = t.object;
     if (o.text.empty()) return;
     const document::TextLayout layout(o);
-    const document::TextAlignment align = layout.alignment();
+    const TextAlignment align = layout.alignment();
     document::Font doubled = o.font;
     doubled.height = gfx::clampCoord(static_cast<int64_t>(doubled.height) * 2);
     auto font = objectFont(pc, doubled);
@@ -135,8 +137,8 @@ void paintSmoothText(PaintContext& pc, DrawTarget& t) {
     if (W <= 0 || H <= 0 || W * H * 4 > gfx::Surface::kMaxPixels) return;
 
     int64_t x0 = 0;
-    if (align == document::TextAlignment::Centre) x0 = (static_cast<int64_t>(o.rect.right) - W - o.rect.left) / 2;
-    else if (align == document::TextAlignment::Right) x0 = static_cast<int64_t>(o.rect.right) - W - o.rect.left;
+    if (align == TextAlignment::Centre) x0 = (static_cast<int64_t>(o.rect.right) - W - o.rect.left) / 2;
+    else if (align == TextAlignment::Right) x0 = static_cast<int64_t>(o.rect.right) - W - o.rect.left;
     const int64_t destX = t.eff.left + x0, destY = t.eff.top;
 
     gfx::Surface big(static_cast<int32_t>(2 * W), static_cast<int32_t>(2 * H), 0xFFFFFF);
@@ -148,8 +150,8 @@ void paintSmoothText(PaintContext& pc, DrawTarget& t) {
     for (size_t k = 0; k < block.lines.size(); ++k) {
         const int32_t lineY = gfx::clampCoord(static_cast<int64_t>(k) * block.sizes[k].cy);
         (void)y;
-        if (align == document::TextAlignment::Centre) { bc.setTextAlign(gfx::ta::kCenter); bc.textOut(static_cast<int32_t>(W), lineY, block.lines[k]); }
-        else if (align == document::TextAlignment::Right) { bc.setTextAlign(gfx::ta::kRight); bc.textOut(static_cast<int32_t>(2 * W), lineY, block.lines[k]); }
+        if (align == TextAlignment::Centre) { bc.setTextAlign(gfx::ta::kCenter); bc.textOut(static_cast<int32_t>(W), lineY, block.lines[k]); }
+        else if (align == TextAlignment::Right) { bc.setTextAlign(gfx::ta::kRight); bc.textOut(static_cast<int32_t>(2 * W), lineY, block.lines[k]); }
         else { bc.setTextAlign(gfx::ta::kLeft); bc.textOut(0, lineY, block.lines[k]); }
     }
 
@@ -269,8 +271,8 @@ void paintParagraph(PaintContext& pc, DrawTarget& t) {
         const std::string& line = rt.paragraphLines[static_cast<size_t>(rt.paragraphFirstLine + k)];
         const int64_t w = c.textExtent(line).cx;
         int64_t x = area.left + 2;
-        if (style.alignment() == document::TextAlignment::Centre) x = area.left + (areaW - w) / 2 + 2;
-        else if (style.alignment() == document::TextAlignment::Right) x = area.left + areaW - w - 2;
+        if (style.alignment() == TextAlignment::Centre) x = area.left + (areaW - w) / 2 + 2;
+        else if (style.alignment() == TextAlignment::Right) x = area.left + areaW - w - 2;
         c.textOut(gfx::clampCoord(x), gfx::clampCoord(y), line);
     }
     if (total <= visible) return;
