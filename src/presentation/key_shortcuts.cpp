@@ -6,6 +6,7 @@
 #include <cctype>
 #include <string_view>
 
+#include "document/object_views.h"
 #include "platform/event_loop.h"
 #include "presentation/presenter.h"
 
@@ -55,13 +56,12 @@ std::string shortcutKeyName(const std::string& key) {
 bool Presenter::runKeyShortcut(const std::string& key, unsigned modifiers) {
     const std::string name = shortcutKeyName(key);
     if (name.empty() || stage_.currentPage() == nullptr) return false;
-    const int shift = (modifiers & platform::kModShift) ? 1 : 0;
-    const int ctrl = (modifiers & platform::kModCtrl) ? 1 : 0;
-    const int alt = (modifiers & platform::kModAlt) ? 1 : 0;
+    const bool shift = (modifiers & platform::kModShift) != 0;
+    const bool ctrl = (modifiers & platform::kModCtrl) != 0;
+    const bool alt = (modifiers & platform::kModAlt) != 0;
     auto find = [&](Page& page) -> ObjectRecord* {
         for (ObjectRecord& o : page.objects)
-            if (o.kind == KIND_SCRIPT && o.transparent1 != 0 && o.transparent2 == shift &&
-                o.transparent3 == ctrl && o.param1 == alt && o.overObject == name)
+            if (o.kind == KIND_SCRIPT && document::KeyShortcut(o).matches(name, shift, ctrl, alt))
                 return &o;
         return nullptr;
     };

@@ -1,8 +1,11 @@
 // Page navigation and the page lifecycle: leaving a page, entering the next one, the order of
 // their scripts, the page's sound, the reserved objects that show the player's state, and the
 // links by which a hosted web page switches pages or runs scripts.
+#include <optional>
+
 #include <nlohmann/json.hpp>
 
+#include "document/object_views.h"
 #include "platform/event_log.h"
 #include "platform/message_box.h"
 #include "presentation/painters.h"
@@ -159,7 +162,8 @@ void Presenter::enterObject(ObjectRecord& object) {
     object.hidden = object.hiddenOnEntry;
     rt.pointerState = 0;
     rt.layoutValid = false;
-    if (object.kind == KIND_BITMAP && object.styleB == 1 && object.picture(1).empty() &&
+    const document::BasicPictureOptions options{object};
+    if (object.kind == KIND_BITMAP && options.pictureFromFile() && object.picture(1).empty() &&
         services_.loadPicture && !object.text.empty()) {
         std::string path = services_.imagesFolder.empty() ? object.text
                                                           : services_.imagesFolder + "/" + object.text;
@@ -168,7 +172,7 @@ void Presenter::enterObject(ObjectRecord& object) {
             object.picture(1) = std::move(*picture);
             object.rect.right = object.rect.left + object.picture(1).width;
             object.rect.bottom = object.rect.top + object.picture(1).height;
-            object.styleA = 0;
+            options.setShowsSecondPicture(false);
             rt.externalPicture = true;
         }
     }
@@ -207,11 +211,10 @@ void Presenter::enterPage() {
     if (vars != nullptr) {
         for (ObjectRecord& object : page->objects) {
             if (object.kind != KIND_EDIT_BOX) continue;
-            if (!object.actionTarget.empty()) vars->setText(object.actionTarget, object.text);
-            if (!object.actionArgument.empty() && (object.param3 == 1 || object.param3 == 2))
-                vars->setNumber(object.actionArgument,
-                                object.param3 == 1 ? static_cast<double>(std::atoi(object.text.c_str()))
-                                                   : std::atof(object.text.c_str()));
+            const document::EditBinding binding(object);
+            if (!binding.textVariable().empty()) vars->setText(binding.textVariable(), object.text);
+            if (std::optional<double> number = binding.numberFor(object.text))
+                vars->setNumber(binding.numberVariable(), *number);
         }
     }
 }

@@ -2,6 +2,7 @@
 // filled background), Video posters, Bitmap buttons in their three forms and Matrices.
 #include <algorithm>
 
+#include "document/object_views.h"
 #include "presentation/painters.h"
 #include "presentation/picture_math.h"
 
@@ -81,16 +82,17 @@ void pictureRule(PaintContext& pc, DrawTarget& t) {
     ObjectRecord& o = t.object;
     if (o.picture(1).empty()) return;
     if (gfx::intersect(pc.canvas.clipBox(), t.eff).empty()) return;
-    const document::Picture& pic = (o.styleA == 1 && !o.picture(2).empty()) ? o.picture(2) : o.picture(1);
+    const document::PictureOptions options(o);
+    const document::Picture& pic = options.shownPicture();
     const int x = gfx::clampCoord(static_cast<int64_t>(t.eff.left) + o.scroll.x);
     const int y = gfx::clampCoord(static_cast<int64_t>(t.eff.top) + o.scroll.y);
     pc.canvas.save();
     pc.canvas.intersectClipRect(t.eff);
     if (o.blend != 0) {
         const document::Picture* mask = o.picture(3).empty() ? nullptr : &o.picture(3);
-        drawBlended(pc, pic, mask, x, y, o.opacity, o.transparent1 != 0, o.colour1);
+        drawBlended(pc, pic, mask, x, y, o.opacity, options.keyed(), options.keyColour());
     } else {
-        drawPicture(pc, pic, x, y, o.transparent1 != 0, o.colour1);
+        drawPicture(pc, pic, x, y, options.keyed(), options.keyColour());
     }
     pc.canvas.restore();
 }
@@ -142,7 +144,9 @@ void paintBitmapButton(PaintContext& pc, DrawTarget& t) {
     ObjectRecord& o = t.object;
     gfx::Canvas& c = pc.canvas;
     const int state = std::clamp(t.runtime.pointerState, 0, 2);
-    if (o.param2 != 0) {  // shaped: one sheet of three state images and their alpha
+    const document::BitmapButtonStyle style(o);
+    const document::ButtonForm form = style.form();
+    if (form == document::ButtonForm::Shaped) {
         const document::Picture& sheet = o.picture(1);
         if (sheet.empty() || sheet.width <= 1 || sheet.height <= 1) return;
         if (gfx::intersect(c.clipBox(), t.eff).empty()) return;
@@ -153,7 +157,7 @@ void paintBitmapButton(PaintContext& pc, DrawTarget& t) {
         drawRgb(c, background, t.eff.left, t.eff.top, n, m);
         return;
     }
-    if (o.param1 != 0) {  // push button around picture 1
+    if (form == document::ButtonForm::PushButton) {
         const document::Picture& pic = o.picture(1);
         const gfx::SystemMetrics& sm = c.systemMetrics();
         if (!pic.empty()) {
@@ -175,23 +179,18 @@ void paintBitmapButton(PaintContext& pc, DrawTarget& t) {
         return;
     }
     // Three pictures, one per state.
-    if (state == 0) {
-        drawPicture(pc, o.picture(1), t.eff.left, t.eff.top, o.transparent1 != 0, o.colour1);
-    } else if (state == 1) {
-        drawPicture(pc, o.picture(2), gfx::clampCoord(static_cast<int64_t>(t.eff.left) + o.picture2Offset.x),
-                    gfx::clampCoord(static_cast<int64_t>(t.eff.top) + o.picture2Offset.y), o.transparent2 != 0, o.colour2);
-    } else {
-        drawPicture(pc, o.picture(3), gfx::clampCoord(static_cast<int64_t>(t.eff.left) + o.picture3Offset.x),
-                    gfx::clampCoord(static_cast<int64_t>(t.eff.top) + o.picture3Offset.y), o.transparent3 != 0, o.colour3);
-    }
+    const document::Point at = style.stateOffset(state);
+    drawPicture(pc, style.statePicture(state), gfx::clampCoord(static_cast<int64_t>(t.eff.left) + at.x),
+                gfx::clampCoord(static_cast<int64_t>(t.eff.top) + at.y), style.stateKeyed(state),
+                style.stateKeyColour(state));
 }
 
 void paintMatrix(PaintContext& pc, DrawTarget& t) {
-    ObjectRecord& o = t.object;
+    const document::MatrixShape shape(t.object);
     MatrixCells& cells = t.runtime.cells;
-    cells.ensure(o.styleA, o.styleB, static_cast<uint8_t>(o.styleD & 0xFF));
-    if (cells.empty() || o.picture(1).empty()) return;
-    const int64_t w1 = o.picture(1).width, h1 = o.picture(1).height;
+    cells.ensure(shape.columns(), shape.rows(), shape.initialValue());
+    if (cells.empty() || shape.cellPicture(1).empty()) return;
+    const int64_t w1 = shape.cellWidth(), h1 = shape.cellHeight();
     const gfx::Rect clip = pc.canvas.clipBox();
     for (int r = 0; r < cells.rows(); ++r) {
         const int64_t y = t.eff.top + r * h1;
@@ -203,9 +202,8 @@ void paintMatrix(PaintContext& pc, DrawTarget& t) {
             if (x + w1 <= clip.left) continue;
             const int value = cells.get(col + 1, r + 1);
             if (value < 1 || value > 3) continue;
-            const int32_t transparent = value == 1 ? o.transparent1 : value == 2 ? o.transparent2 : o.transparent3;
-            const uint32_t key = value == 1 ? o.colour1 : value == 2 ? o.colour2 : o.colour3;
-            drawPicture(pc, o.picture(value), gfx::clampCoord(x), gfx::clampCoord(y), transparent != 0, key);
+            drawPicture(pc, shape.cellPicture(value), gfx::clampCoord(x), gfx::clampCoord(y), shape.cellKeyed(value),
+                        shape.cellKeyColour(value));
         }
     }
 }

@@ -1,4 +1,5 @@
 // Drawing rules of rectangles, ellipses, lines, polygons and the application-window panel.
+#include "document/object_views.h"
 #include "presentation/painters.h"
 
 namespace kvr::presentation {
@@ -14,17 +15,18 @@ gfx::Pen pen(gfx::ColorRef c) { return gfx::Pen{gfx::PenStyle::Solid, 1, c}; }
 void paintRectangle(PaintContext& pc, DrawTarget& t) {
     gfx::Canvas& c = pc.canvas;
     const gfx::Rect& e = t.eff;
-    c.fillRect(e, gfx::Brush::solid(t.object.colour1));
-    const int border = t.object.styleA;
-    if (border == 0) {
-        c.selectPen(pen(t.object.colour2));
+    const document::ShapeStyle style(t.object);
+    c.fillRect(e, gfx::Brush::solid(style.fillColour()));
+    const document::ShapeBorder border = style.border();
+    if (border == document::ShapeBorder::Line) {
+        c.selectPen(pen(style.borderColour()));
         c.moveTo(e.left, e.top);
         c.lineTo(e.right, e.top);
         c.lineTo(e.right, e.bottom);
         c.lineTo(e.left, e.bottom);
         c.lineTo(e.left, e.top);
-    } else if (border == 1 || border == 2) {
-        const bool raised = border == 1;
+    } else if (border == document::ShapeBorder::Raised || border == document::ShapeBorder::Sunken) {
+        const bool raised = border == document::ShapeBorder::Raised;
         const int il = e.left + 1, it = e.top + 1, ir = e.right - 1, ib = e.bottom - 1;
         c.moveTo(il, ib);
         c.selectPen(pen(raised ? kLight : kDark));
@@ -45,15 +47,16 @@ void paintRectangle(PaintContext& pc, DrawTarget& t) {
 void paintEllipse(PaintContext& pc, DrawTarget& t) {
     gfx::Canvas& c = pc.canvas;
     const gfx::Rect& e = t.eff;
-    const int border = t.object.styleA;
-    const gfx::Brush fill = gfx::Brush::solid(t.object.colour1);
-    if (border != 1 && border != 2) {
+    const document::ShapeStyle style(t.object);
+    const document::ShapeBorder border = style.border();
+    const gfx::Brush fill = gfx::Brush::solid(style.fillColour());
+    if (border == document::ShapeBorder::Line || border == document::ShapeBorder::None) {
         c.selectBrush(fill);
-        c.selectPen(pen(border == 0 ? t.object.colour2 : t.object.colour1));
+        c.selectPen(pen(border == document::ShapeBorder::Line ? style.borderColour() : style.fillColour()));
         c.ellipse(e);
         return;
     }
-    const bool raised = border == 1;
+    const bool raised = border == document::ShapeBorder::Raised;
     const gfx::ColorRef p1 = raised ? kWhite : kGrey, p2 = raised ? kLight : kDark;
     const gfx::ColorRef p3 = raised ? kDark : kWhite, p4 = raised ? kGrey : kLight;
     auto sixEllipses = [&](gfx::ColorRef outer, gfx::ColorRef inner) {
@@ -85,8 +88,9 @@ void paintEllipse(PaintContext& pc, DrawTarget& t) {
 void paintLine(PaintContext& pc, DrawTarget& t) {
     gfx::Canvas& c = pc.canvas;
     const gfx::Rect& e = t.eff;
-    c.selectPen(pen(t.object.colour1));
-    if (t.object.styleB == 0) {
+    const document::ShapeStyle style(t.object);
+    c.selectPen(pen(style.penColour()));
+    if (!style.rising()) {
         c.moveTo(e.left, e.top);
         c.lineTo(e.right - 1, e.bottom - 1);
     } else {
@@ -103,10 +107,14 @@ void paintPolygon(PaintContext& pc, DrawTarget& t) {
     for (const document::Point& p : stored)
         points.push_back({gfx::clampCoord(static_cast<int64_t>(t.eff.left) + p.x),
                           gfx::clampCoord(static_cast<int64_t>(t.eff.top) + p.y)});
-    const int border = t.object.styleA;
+    const document::ShapeStyle style(t.object);
     gfx::Canvas& c = pc.canvas;
-    c.selectBrush(gfx::Brush::solid(t.object.colour1));
-    c.selectPen(pen(border == 3 ? t.object.colour1 : (border == 1 || border == 2) ? kWhite : t.object.colour2));
+    c.selectBrush(gfx::Brush::solid(style.fillColour()));
+    switch (style.polygonEdge()) {
+        case document::PolygonEdge::FillColour: c.selectPen(pen(style.fillColour())); break;
+        case document::PolygonEdge::White: c.selectPen(pen(kWhite)); break;
+        case document::PolygonEdge::BorderColour: c.selectPen(pen(style.borderColour())); break;
+    }
     c.polygon(points);
 }
 
@@ -114,15 +122,16 @@ void paintAppWindowPanel(PaintContext& pc, DrawTarget& t) {
     gfx::Canvas& c = pc.canvas;
     const gfx::SystemColors& sys = c.systemColors();
     c.fillRect(t.eff, gfx::Brush::solid(sys.buttonFace));
-    if (t.object.param3 >= 1) {
+    const document::AppWindowPanel panel(t.object);
+    if (panel.frameStyle() >= 1) {
         unsigned state = gfx::dfcs::kButtonPush;
-        if (t.object.param3 >= 2) state |= gfx::dfcs::kPushed;
+        if (panel.frameStyle() >= 2) state |= gfx::dfcs::kPushed;
         c.drawFrameControl(t.eff, gfx::dfc::kButton, state);
     }
-    if (t.object.transparent2 != 0) {
+    if (panel.sizeGrip()) {
         const gfx::SystemMetrics& m = c.systemMetrics();
-        const int insetX = t.object.transparent3 ? m.cxFrame : 2;
-        const int insetY = t.object.transparent3 ? m.cyFrame : 2;
+        const int insetX = panel.gripInsetByFrame() ? m.cxFrame : 2;
+        const int insetY = panel.gripInsetByFrame() ? m.cyFrame : 2;
         gfx::Rect grip{t.eff.right - insetX - m.cxVScroll, t.eff.bottom - insetY - m.cyHScroll,
                        t.eff.right - insetX, t.eff.bottom - insetY};
         auto box = [&](gfx::Rect r, gfx::ColorRef dark, gfx::ColorRef light) {

@@ -2,11 +2,14 @@
 // Paragraphs with their scroll bar, Edit boxes and the placeholder of a missing plug-in.
 #include <algorithm>
 
+#include "document/object_views.h"
 #include "gfx/font.h"
 #include "presentation/painters.h"
 #include "presentation/text_lines.h"
 
 namespace kvr::presentation {
+
+using document::TextAlignment;
 
 std::shared_ptr<const gfx::Font> objectFont(PaintContext& pc, const document::Font& f) {
     if (pc.fonts == nullptr) return nullptr;
@@ -40,10 +43,6 @@ std::shared_ptr<const gfx::Font> makeFont(PaintContext& pc, int32_t height, int3
 
 namespace {
 
-gfx::ColorRef stateColour(const ObjectRecord& o, int state) {
-    return state == 1 ? o.colour2 : state == 2 ? o.colour3 : o.colour1;
-}
-
 // Line heights and widths of a text in the selected font.
 struct TextBlock {
     std::vector<std::string> lines;
@@ -63,34 +62,38 @@ TextBlock measureLines(const gfx::Canvas& c, const std::string& text) {
 }
 
 void sizePlainText(ObjectRecord& o, const TextBlock& block, int32_t wholeHeight) {
-    if (o.styleD == 0) o.rect.right = gfx::clampCoord(static_cast<int64_t>(o.rect.left) + block.widest);
+    if (!document::TextLayout(o).fixedWidth())
+        o.rect.right = gfx::clampCoord(static_cast<int64_t>(o.rect.left) + block.widest);
     const int64_t h = static_cast<int64_t>(block.lines.size()) * wholeHeight;
     o.rect.bottom = gfx::clampCoord(static_cast<int64_t>(o.rect.top) + (h == 0 ? 10 : h));
 }
 
 void paintPlainText(PaintContext& pc, DrawTarget& t) {
     ObjectRecord& o = t.object;
+    const document::TextLayout layout(o);
     gfx::Canvas& c = pc.canvas;
     c.selectFont(objectFont(pc, o.font));
     c.setBkMode(gfx::BkMode::Transparent);
-    c.setTextColor(stateColour(o, t.runtime.pointerState));
+    c.setTextColor(layout.colourForState(t.runtime.pointerState));
     const int32_t wholeHeight = c.textExtent(o.text).cy;
     const TextBlock block = measureLines(c, o.text);
-    const int align = o.styleA;
+    const TextAlignment align = layout.alignment();
     for (size_t k = 0; k < block.lines.size(); ++k) {
         const std::string& line = block.lines[k];
-        if (o.styleD != 0) {
+        if (layout.fixedWidth()) {
             gfx::Rect r{t.eff.left, gfx::clampCoord(t.eff.top + static_cast<int64_t>(k) * wholeHeight), t.eff.right, 0};
             r.bottom = gfx::clampCoord(static_cast<int64_t>(r.top) + wholeHeight);
             const unsigned flags = gfx::dt::kSingleLine | gfx::dt::kVCenter |
-                                   (align == 1 ? gfx::dt::kCenter : align == 2 ? gfx::dt::kRight : gfx::dt::kLeft);
+                                   (align == TextAlignment::Centre  ? gfx::dt::kCenter
+                                    : align == TextAlignment::Right ? gfx::dt::kRight
+                                                                    : gfx::dt::kLeft);
             c.drawText(line, r, flags);
         } else {
             const int32_t y = gfx::clampCoord(t.eff.top + static_cast<int64_t>(k) * block.sizes[k].cy);
-            if (align == 1) {
+            if (align == TextAlignment::Centre) {
                 c.setTextAlign(gfx::ta::kCenter);
                 c.textOut(gfx::clampCoord(t.eff.left + (static_cast<int64_t>(o.rect.right) - o.rect.left) / 2), y, line);
-            } else if (align == 2) {
+            } else if (align == TextAlignment::Right) {
                 c.setTextAlign(gfx::ta::kRight);
                 c.textOut(t.eff.right, y, line);
             } else {
@@ -108,11 +111,13 @@ void paintPlainText(PaintContext& pc, DrawTarget& t) {
 void paintSmoothText(PaintContext& pc, DrawTarget& t) {
     ObjectRecord& o = t.object;
     if (o.text.empty()) return;
+    const document::TextLayout layout(o);
+    const TextAlignment align = layout.alignment();
     document::Font doubled = o.font;
     doubled.height = gfx::clampCoord(static_cast<int64_t>(doubled.height) * 2);
     auto font = objectFont(pc, doubled);
     if (!font) return;
-    const gfx::ColorRef ink = stateColour(o, t.runtime.pointerState);
+    const gfx::ColorRef ink = layout.colourForState(t.runtime.pointerState);
 
     gfx::Surface probe(1, 1);
     gfx::Canvas measure(probe);
@@ -126,14 +131,14 @@ void paintSmoothText(PaintContext& pc, DrawTarget& t) {
     }
     const int64_t W = block.widest / 2 + 2;
     const int64_t H = total / 2 + 2;
-    if (o.styleD == 0) o.rect.right = gfx::clampCoord(o.rect.left + W);
+    if (!layout.fixedWidth()) o.rect.right = gfx::clampCoord(o.rect.left + W);
     o.rect.bottom = gfx::clampCoord(o.rect.top + H);
     // A text larger than the canvas could ever show is not supersampled.
     if (W <= 0 || H <= 0 || W * H * 4 > gfx::Surface::kMaxPixels) return;
 
     int64_t x0 = 0;
-    if (o.styleA == 1) x0 = (static_cast<int64_t>(o.rect.right) - W - o.rect.left) / 2;
-    else if (o.styleA == 2) x0 = static_cast<int64_t>(o.rect.right) - W - o.rect.left;
+    if (align == TextAlignment::Centre) x0 = (static_cast<int64_t>(o.rect.right) - W - o.rect.left) / 2;
+    else if (align == TextAlignment::Right) x0 = static_cast<int64_t>(o.rect.right) - W - o.rect.left;
     const int64_t destX = t.eff.left + x0, destY = t.eff.top;
 
     gfx::Surface big(static_cast<int32_t>(2 * W), static_cast<int32_t>(2 * H), 0xFFFFFF);
@@ -145,8 +150,8 @@ void paintSmoothText(PaintContext& pc, DrawTarget& t) {
     for (size_t k = 0; k < block.lines.size(); ++k) {
         const int32_t lineY = gfx::clampCoord(static_cast<int64_t>(k) * block.sizes[k].cy);
         (void)y;
-        if (o.styleA == 1) { bc.setTextAlign(gfx::ta::kCenter); bc.textOut(static_cast<int32_t>(W), lineY, block.lines[k]); }
-        else if (o.styleA == 2) { bc.setTextAlign(gfx::ta::kRight); bc.textOut(static_cast<int32_t>(2 * W), lineY, block.lines[k]); }
+        if (align == TextAlignment::Centre) { bc.setTextAlign(gfx::ta::kCenter); bc.textOut(static_cast<int32_t>(W), lineY, block.lines[k]); }
+        else if (align == TextAlignment::Right) { bc.setTextAlign(gfx::ta::kRight); bc.textOut(static_cast<int32_t>(2 * W), lineY, block.lines[k]); }
         else { bc.setTextAlign(gfx::ta::kLeft); bc.textOut(0, lineY, block.lines[k]); }
     }
 
@@ -185,7 +190,7 @@ void paintSmoothText(PaintContext& pc, DrawTarget& t) {
 
 void paintText(PaintContext& pc, DrawTarget& t) {
     if (t.object.text.empty()) return;
-    if (t.object.param1 != 0) paintSmoothText(pc, t);
+    if (document::TextLayout(t.object).smooth()) paintSmoothText(pc, t);
     else paintPlainText(pc, t);
 }
 
@@ -202,17 +207,18 @@ void measureTextObject(PaintContext& pc, ObjectRecord& object) {
 
 void paintTextButton(PaintContext& pc, DrawTarget& t) {
     ObjectRecord& o = t.object;
+    const document::TextButtonStyle style(o);
     gfx::Canvas& c = pc.canvas;
     const gfx::Rect R = gfx::inflate(t.eff, -1, -1);
     c.setBkMode(gfx::BkMode::Transparent);
-    c.selectFont(o.styleA != 0 ? objectFont(pc, o.font) : makeFont(pc, 10, 400, 32, "MS Sans Serif"));
+    c.selectFont(style.customFont() ? objectFont(pc, o.font) : makeFont(pc, 10, 400, 32, "MS Sans Serif"));
     const int state = t.runtime.pointerState;
-    if (o.styleB == 1) {
+    if (style.flat()) {
         if (state == 1 || state == 2) {
-            c.fillRect(R, gfx::Brush::solid(o.colour3));
-            c.setTextColor(o.colour4);
+            c.fillRect(R, gfx::Brush::solid(style.highlightColour()));
+            c.setTextColor(style.highlightTextColour());
         } else {
-            c.setTextColor(o.colour2);
+            c.setTextColor(style.textColour());
         }
         gfx::Rect tr = R;
         tr.left = gfx::clampCoord(static_cast<int64_t>(tr.left) + 10);
@@ -225,22 +231,23 @@ void paintTextButton(PaintContext& pc, DrawTarget& t) {
     unsigned frame = gfx::dfcs::kButtonPush;
     if (state == 2) frame |= gfx::dfcs::kPushed;
     c.drawFrameControl(R, gfx::dfc::kButton, frame);
-    c.fillRect(F, gfx::Brush::solid(o.colour1));
+    c.fillRect(F, gfx::Brush::solid(style.faceColour()));
     if (state == 1 || state == 2) {
         c.setTextColor(0x000000);
         c.drawFocusRect(gfx::inflate(F, -3, -3));
         c.frameRect(gfx::inflate(F, -2, -2), gfx::Brush::solid(0x000000));
         if (state == 2) textRect = gfx::offset(textRect, 1, 1);
     }
-    c.setTextColor(o.colour2);
+    c.setTextColor(style.textColour());
     c.drawText(o.text, textRect, gfx::dt::kCenter | gfx::dt::kVCenter | gfx::dt::kSingleLine);
 }
 
 void paintParagraph(PaintContext& pc, DrawTarget& t) {
     ObjectRecord& o = t.object;
+    const document::ParagraphStyle style(o);
     gfx::Canvas& c = pc.canvas;
     c.selectFont(objectFont(pc, o.font));
-    c.setTextColor(o.colour1);
+    c.setTextColor(style.textColour());
     c.setBkMode(gfx::BkMode::Transparent);
     c.setTextAlign(gfx::ta::kLeft);
     gfx::Rect area = t.eff;
@@ -264,15 +271,15 @@ void paintParagraph(PaintContext& pc, DrawTarget& t) {
         const std::string& line = rt.paragraphLines[static_cast<size_t>(rt.paragraphFirstLine + k)];
         const int64_t w = c.textExtent(line).cx;
         int64_t x = area.left + 2;
-        if (o.styleA == 1) x = area.left + (areaW - w) / 2 + 2;
-        else if (o.styleA == 2) x = area.left + areaW - w - 2;
+        if (style.alignment() == TextAlignment::Centre) x = area.left + (areaW - w) / 2 + 2;
+        else if (style.alignment() == TextAlignment::Right) x = area.left + areaW - w - 2;
         c.textOut(gfx::clampCoord(x), gfx::clampCoord(y), line);
     }
     if (total <= visible) return;
     // The scroll bar right of the text area.
     const gfx::Rect bar{area.right, area.top, gfx::clampCoord(static_cast<int64_t>(area.right) + 15), area.bottom};
     c.fillRect(bar, gfx::Brush::solid(0xE0E0E0));
-    const unsigned flat = o.styleB == 1 ? gfx::dfcs::kFlat : 0;
+    const unsigned flat = style.flatScrollBar() ? gfx::dfcs::kFlat : 0;
     c.drawFrameControl({bar.left, bar.top, bar.right, gfx::clampCoord(static_cast<int64_t>(bar.top) + 15)},
                        gfx::dfc::kScroll, gfx::dfcs::kScrollUp | flat);
     c.drawFrameControl({bar.left, gfx::clampCoord(static_cast<int64_t>(bar.bottom) - 15), bar.right, bar.bottom},
@@ -288,6 +295,7 @@ void paintParagraph(PaintContext& pc, DrawTarget& t) {
 
 void paintEditBox(PaintContext& pc, DrawTarget& t) {
     ObjectRecord& o = t.object;
+    const document::EditBinding box(o);
     gfx::Canvas& c = pc.canvas;
     c.selectFont(objectFont(pc, o.font));
     c.setBkMode(gfx::BkMode::Transparent);
@@ -295,13 +303,13 @@ void paintEditBox(PaintContext& pc, DrawTarget& t) {
     o.rect.bottom = gfx::clampCoord(static_cast<int64_t>(o.rect.top) + textHeight + 2);
     gfx::Rect r = t.eff;
     r.bottom = gfx::clampCoord(static_cast<int64_t>(r.top) + textHeight + 2);
-    if (o.transparent1 == 0) {
+    if (!box.fixedWidth()) {
         const int64_t width = c.textExtent(o.text).cx + 4;
         o.rect.right = gfx::clampCoord(o.rect.left + std::max<int64_t>(width, o.rect.right - o.rect.left));
         r.right = gfx::clampCoord(r.left + (static_cast<int64_t>(o.rect.right) - o.rect.left));
     }
-    if (o.transparent2 != 0) c.fillRect(r, gfx::Brush::solid(o.colour2));
-    c.setTextColor(o.colour1);
+    if (box.fillsBackground()) c.fillRect(r, gfx::Brush::solid(box.backgroundColour()));
+    c.setTextColor(box.textColour());
     c.setTextAlign(gfx::ta::kLeft);
     c.textOut(gfx::clampCoord(static_cast<int64_t>(r.left) + 2), gfx::clampCoord(static_cast<int64_t>(r.top) + 1), o.text);
 }

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "document/kinds.h"
 #include "document/project.h"
 #include "presentation/matrix_cells.h"
 
@@ -21,15 +22,9 @@ using document::Page;
 inline constexpr const char* kMasterPageName = "Master Page 000";
 inline constexpr const char* kMasterLayerName = "Master Layer 000";
 
-// Object kinds the presentation acts on.
-enum Kind : int32_t {
-    KIND_TEXT = 1, KIND_RECTANGLE = 2, KIND_BITMAP = 3, KIND_HOTSPOT = 4, KIND_BITMAP_BUTTON = 5,
-    KIND_LINE = 6, KIND_ELLIPSE = 7, KIND_GROUP = 10, KIND_TEXT_BUTTON = 11, KIND_VIDEO = 12,
-    KIND_POLYGON = 13, KIND_METAFILE = 14, KIND_PARAGRAPH = 15, KIND_ANIMATED_GIF = 16,
-    KIND_SCRIPT = 17, KIND_IMAGE_VIEWER = 18, KIND_MATRIX = 19, KIND_EFFECT = 20, KIND_PLUGIN = 21,
-    KIND_EDIT_BOX = 22, KIND_MCI = 23, KIND_APP_WINDOW = 24, KIND_BROWSER = 25, KIND_FLASH = 27,
-    KIND_VISUALIZATION = 28, KIND_LIST_BOX = 29, KIND_OUTLINE_HOTSPOT = 30,
-};
+// The object kinds, by the document's names (presentation::KIND_TEXT is document::KIND_TEXT).
+using document::Kind;
+using enum document::Kind;
 
 // State an object has only while the project plays.
 struct ObjectRuntime {

@@ -116,7 +116,7 @@ TEST(Golden, EveryDrawingRuleOnOnePage) {
     matrix.picture(1) = gradient(10, 10);
     auto& plugin = add(KIND_PLUGIN, "Plug", {8, 205, 150, 235});
     plugin.text = "Plugins/clock.so";
-    auto& panel = add(KIND_APP_WINDOW, "Panel", {160, 205, 230, 235});
+    auto& panel = add(KIND_APPLICATION_WINDOW, "Panel", {160, 205, 230, 235});
     panel.param3 = 1;
     panel.transparent2 = 1;
     auto& edit = add(KIND_EDIT_BOX, "Edit", {240, 205, 310, 225});
