@@ -8,6 +8,7 @@
 #include "document/object_views.h"
 #include "platform/event_log.h"
 #include "platform/message_box.h"
+#include "presentation/edit_box.h"
 #include "presentation/painters.h"
 #include "presentation/presenter.h"
 #include "script/evaluator.h"
@@ -210,11 +211,7 @@ void Presenter::enterPage() {
     // Edit boxes hand their text (and its number) to their bound variables.
     if (vars != nullptr) {
         for (ObjectRecord& object : page->objects) {
-            if (object.kind != KIND_EDIT_BOX) continue;
-            const document::EditBinding binding(object);
-            if (!binding.textVariable().empty()) vars->setText(binding.textVariable(), object.text);
-            if (std::optional<double> number = binding.numberFor(object.text))
-                vars->setNumber(binding.numberVariable(), *number);
+            if (object.kind == KIND_EDIT_BOX) publishEditBoxText(*vars, object, object.text);
         }
     }
 }

@@ -5,9 +5,11 @@
 #include <fstream>
 #include <iterator>
 
+#include "document/object_views.h"
 #include "platform/message_box.h"
 #include "presentation/commands/command_arguments.h"
 #include "presentation/commands/command_binding.h"
+#include "presentation/edit_box.h"
 #include "presentation/glide_path.h"
 #include "presentation/presenter.h"
 #include "script/command_executor.h"
@@ -48,14 +50,6 @@ void hide(CommandContext& ctx, Presenter& presenter) { setVisibility(ctx, presen
 void show(CommandContext& ctx, Presenter& presenter) { setVisibility(ctx, presenter, Visibility::Show); }
 void invert(CommandContext& ctx, Presenter& presenter) { setVisibility(ctx, presenter, Visibility::Invert); }
 
-void setEditBoxVariables(CommandContext& ctx, const ObjectRecord& object, const std::string& text) {
-    VariableStore& vars = ctx.evaluator.variables();
-    if (!object.actionTarget.empty()) vars.setText(object.actionTarget, text);
-    if (object.actionArgument.empty()) return;
-    if (object.param3 == 1) vars.setNumber(object.actionArgument, std::atoi(text.c_str()));
-    else if (object.param3 == 2) vars.setNumber(object.actionArgument, std::atof(text.c_str()));
-}
-
 void displayValue(CommandContext& ctx, Presenter& presenter) {
     ObjectRecord* object = presenter.findTarget(ctx.object);
     if (object == nullptr) return;
@@ -64,7 +58,7 @@ void displayValue(CommandContext& ctx, Presenter& presenter) {
     if (text == raw) text = numberToText(numberArgument(ctx.evaluator, raw));
     object->text = text;
     presenter.stage().runtime(*object).layoutValid = false;
-    if (object->kind == KIND_EDIT_BOX) setEditBoxVariables(ctx, *object, text);
+    if (object->kind == KIND_EDIT_BOX) publishEditBoxText(ctx.evaluator.variables(), *object, text);
     gfx::Rect bounds = presenter.objectBounds(*object);
     bounds.right = gfx::clampCoord(static_cast<int64_t>(bounds.right) + 200);
     presenter.invalidate(bounds);
@@ -120,7 +114,7 @@ void loadText(CommandContext& ctx, Presenter& presenter) {
         ctx.dirty.unite(toScreen(presenter.objectBounds(*object)));
         object->text = text;
         presenter.stage().runtime(*object).layoutValid = false;
-        if (object->kind == KIND_EDIT_BOX) setEditBoxVariables(ctx, *object, text);
+        if (object->kind == KIND_EDIT_BOX) publishEditBoxText(ctx.evaluator.variables(), *object, text);
         presenter.measureObject(*object);
         ctx.dirty.unite(toScreen(presenter.objectBounds(*object)));
         return;
@@ -228,7 +222,8 @@ CellAddress cellAddress(CommandContext& ctx) {
 MatrixCells* matrixOf(Presenter& presenter, ObjectRecord& object) {
     if (object.kind != KIND_MATRIX) return nullptr;
     MatrixCells& cells = presenter.stage().runtime(object).cells;
-    cells.ensure(object.styleA, object.styleB, static_cast<uint8_t>(object.styleD & 0xFF));
+    const document::MatrixShape shape(object);
+    cells.ensure(shape.columns(), shape.rows(), shape.initialValue());
     return &cells;
 }
 
