@@ -106,6 +106,29 @@ void checkRows(std::span<const FieldRow<R>> rows, Place place, Shown shown) {
     }
 }
 
+// Two rows of one table never name the same member (a copied row left pointing at its neighbour),
+// nor the same JSON name in either text form.
+template <class R>
+void checkDistinct(std::span<const FieldRow<R>> rows) {
+    for (size_t i = 0; i < rows.size(); ++i) {
+        for (size_t k = i + 1; k < rows.size(); ++k) {
+            SCOPED_TRACE(std::string(rows[i].name) + " / " + rows[k].name);
+            EXPECT_FALSE(rows[i].member == rows[k].member && rows[i].index == rows[k].index);
+            EXPECT_STRNE(rows[i].name, rows[k].name);
+            if (rows[i].inPack() && rows[k].inPack()) {
+                EXPECT_STRNE(rows[i].nameInPack(), rows[k].nameInPack());
+            }
+        }
+    }
+}
+
+TEST(FieldTables, RowsNameDistinctMembers) {
+    checkDistinct(document::schema::settingsFields());
+    checkDistinct(document::schema::pageFields());
+    checkDistinct(document::schema::objectFields());
+    checkDistinct(document::schema::fontFields());
+}
+
 TEST(FieldTables, EveryRowSurvivesPackWriteReadInspect) {
     auto page = [](const json& fields) {
         json p = fields;
