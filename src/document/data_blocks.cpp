@@ -169,70 +169,19 @@ Picture readPagePicture(ReaderContext& ctx) {
     return inflatePicture(ctx, bytes, need, width, height, at);
 }
 
-Metafile readMetafile(ReaderContext& ctx) {
-    Metafile m;
-    m.key = ctx.in.readUInt32();
-    m.handle = ctx.in.readUInt16();
-    m.left = static_cast<int16_t>(ctx.in.readUInt16());
-    m.top = static_cast<int16_t>(ctx.in.readUInt16());
-    m.right = static_cast<int16_t>(ctx.in.readUInt16());
-    m.bottom = static_cast<int16_t>(ctx.in.readUInt16());
-    m.unitsPerInch = ctx.in.readUInt16();
-    m.reserved = ctx.in.readUInt32();
-    m.checksum = ctx.in.readUInt16();
-    m.padding = ctx.in.readUInt16();
-    uint64_t at = ctx.in.offset();
-    int32_t size = ctx.in.readInt32();
-    if (size < 0) ctx.malformed("metafile size " + std::to_string(size), at);
-    std::span<const uint8_t> bytes = ctx.in.readBytes(static_cast<uint64_t>(size));
-    m.data.assign(bytes.begin(), bytes.end());
-    return m;
-}
-
-void readAnimation(ReaderContext& ctx, ObjectRecord& object) {
-    object.hasAnimation = true;
-    object.gifTimerId = ctx.in.readInt32();
-    uint64_t at = ctx.in.offset();
-    int32_t size = ctx.in.readInt32();
-    if (size < 0) ctx.malformed("animation size " + std::to_string(size), at);
-    std::span<const uint8_t> bytes = ctx.in.readBytes(static_cast<uint64_t>(size));
-    object.gif.assign(bytes.begin(), bytes.end());
-}
-
-void readEmbeddedFiles(ReaderContext& ctx, std::vector<EmbeddedFile>& files) {
-    const char* saved = ctx.section;
-    ctx.section = "embedded file table";
-    int32_t count = ctx.in.readInt32();
-    for (int32_t i = 0; i < count; ++i) {
-        EmbeddedFile entry;
-        entry.type = ctx.in.readInt32();
-        if (ctx.version < 11) {
-            int32_t size = ctx.in.readInt32();
-            if (size > 0) {
-                std::span<const uint8_t> bytes = ctx.in.readBytes(static_cast<uint64_t>(size));
-                entry.data.assign(bytes.begin(), bytes.end());
-            }
-        } else {
-            entry.data = readZlibBlock(ctx, "Uncompression failed (Embedded Sound)");
-        }
-        entry.entryName = ctx.in.readString();
-        entry.size = entry.data.size();
-        if (entry.isFile() && !entry.data.empty() && ctx.options.embeddedFiles) {
-            if (!isPlainFileName(entry.entryName)) {
-                ctx.message("Embedded file not written: \"" + entry.entryName +
-                            "\" is not a plain file name");
-            } else {
-                EmbeddedFileStore::Result r = ctx.options.embeddedFiles->write(entry.entryName, entry.data);
-                entry.path = r.path;
-                entry.written = r.ok;
-                if (!r.ok) ctx.message("The temporary space is full.\nCannot write file:\n" + r.path);
-            }
-            entry.data.clear();
-            entry.data.shrink_to_fit();
-        }
-        files.push_back(std::move(entry));
+void storeEmbeddedFile(ReaderContext& ctx, EmbeddedFile& entry) {
+    entry.size = entry.data.size();
+    if (!entry.isFile() || entry.data.empty() || !ctx.options.embeddedFiles) return;
+    if (!isPlainFileName(entry.entryName)) {
+        ctx.message("Embedded file not written: \"" + entry.entryName + "\" is not a plain file name");
+    } else {
+        EmbeddedFileStore::Result r = ctx.options.embeddedFiles->write(entry.entryName, entry.data);
+        entry.path = r.path;
+        entry.written = r.ok;
+        if (!r.ok) ctx.message("The temporary space is full.\nCannot write file:\n" + r.path);
     }
-    ctx.section = saved;
+    entry.data.clear();
+    entry.data.shrink_to_fit();
 }
 
 }  // namespace kvr::document::detail

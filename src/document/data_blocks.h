@@ -1,5 +1,5 @@
-// The embedded data blocks: zlib blocks, the picture forms, metafiles, animation data and the
-// embedded file table.
+// The embedded data blocks: zlib blocks, the picture forms, and the embedded files the reader
+// hands to the file store.
 #pragma once
 
 #include <cstdint>
@@ -25,8 +25,8 @@ Picture readObjectPicture(ReaderContext& ctx);
 // Form P: page background pictures.
 Picture readPagePicture(ReaderContext& ctx);
 
-Metafile readMetafile(ReaderContext& ctx);
-void readAnimation(ReaderContext& ctx, ObjectRecord& object);
-void readEmbeddedFiles(ReaderContext& ctx, std::vector<EmbeddedFile>& files);
+// Records the entry's size; a file entry is written to the embedded file store (when there is
+// one) and its bytes released.
+void storeEmbeddedFile(ReaderContext& ctx, EmbeddedFile& entry);
 
 }  // namespace kvr::document::detail

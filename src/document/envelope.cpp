@@ -8,7 +8,7 @@
 
 #include "document/document_reader.h"
 #include "document/reader_context.h"
-#include "document/settings.h"
+#include "document/body_reader.h"
 #include "document/zlib_inflate.h"
 
 namespace kvr::document {

@@ -7,6 +7,7 @@
 #include "document/cursor_table.h"
 #include "document/inspect/sha256.h"
 #include "document/kinds.h"
+#include "document/schema/field_table.h"
 
 namespace kvr::document::inspect {
 namespace {
@@ -29,58 +30,47 @@ struct Text {
     std::string operator()(const std::string& s) const { return codepageToUtf8(s, codepage); }
 };
 
-json fontJson(const Font& f, const Text& t) {
-    return {{"height", f.height}, {"width", f.width}, {"escapement", f.escapement},
-            {"orientation", f.orientation}, {"weight", f.weight}, {"italic", f.italic},
-            {"underline", f.underline}, {"strikeOut", f.strikeOut}, {"charSet", f.charSet},
-            {"outPrecision", f.outPrecision}, {"clipPrecision", f.clipPrecision}, {"quality", f.quality},
-            {"pitchAndFamily", f.pitchAndFamily}, {"faceName", t(f.faceName)}};
+json fieldJson(schema::FieldType type, const auto& row, const auto& r, const Text& t) {
+    using schema::FieldType;
+    switch (type) {
+    case FieldType::Int:
+    case FieldType::Flag:
+    case FieldType::Action: return row.template of<int32_t>(r);
+    case FieldType::ByteFlag:
+    case FieldType::Byte: return row.template of<uint8_t>(r);
+    case FieldType::Colour: return row.template of<uint32_t>(r);
+    case FieldType::Number: return row.template of<double>(r);
+    case FieldType::Bool: return row.template of<bool>(r);
+    case FieldType::Text: return t(row.template of<std::string>(r));
+    case FieldType::Point: return pointJson(row.template of<Point>(r));
+    case FieldType::Points: return pointsJson(row.template of<std::vector<Point>>(r));
+    case FieldType::Rect: return rectJson(row.template of<Rect>(r));
+    case FieldType::Lines: {
+        json lines = json::array();
+        for (const std::string& l : row.template of<std::vector<std::string>>(r)) lines.push_back(t(l));
+        return lines;
+    }
+    case FieldType::Script: return scriptToJson(row.template of<ScriptBlock>(r), t.codepage);
+    case FieldType::Picture: return pictureToJson(row.template of<Picture>(r));
+    case FieldType::Bytes: return bytesJson(row.template of<std::vector<uint8_t>>(r));
+    }
+    return nullptr;
+}
+
+// Every row of a field table that inspect shows, by its JSON name.
+template <class R>
+json fieldsJson(std::span<const schema::FieldRow<R>> rows, const R& r, const Text& t) {
+    json j = json::object();
+    for (const schema::FieldRow<R>& row : rows)
+        if (row.inInspect()) j[row.name] = fieldJson(row.type, row, r, t);
+    return j;
 }
 
 json objectJson(const ObjectRecord& o, const Text& t) {
-    const std::string& cp = t.codepage;
-    json j;
-    j["kind"] = o.kind;
+    json j = fieldsJson(schema::objectFields(), o, t);
     const char* name = kindName(o.kind);
     j["kindName"] = name ? json(name) : json(nullptr);
-    j["extended"] = o.extended;
-    j["name"] = t(o.name);
-    j["rect"] = rectJson(o.rect);
-    j["actionTarget"] = t(o.actionTarget);
-    j["actionArgument"] = t(o.actionArgument);
-    j["overSound"] = t(o.overSound);
-    j["clickSound"] = t(o.clickSound);
-    j["spareText"] = t(o.spareText);
-    j["action"] = o.action;
-    j["styleA"] = o.styleA; j["styleB"] = o.styleB; j["styleC"] = o.styleC; j["styleD"] = o.styleD; j["styleE"] = o.styleE;
-    j["overObject"] = t(o.overObject);
-    j["clickObject"] = t(o.clickObject);
-    j["overMode"] = o.overMode;
-    j["clickMode"] = o.clickMode;
-    j["clickObject2"] = t(o.clickObject2);
-    j["clickMode2"] = o.clickMode2;
-    j["interactive"] = o.interactive;
-    j["isClone"] = o.isClone;
-    j["transparent1"] = o.transparent1; j["transparent2"] = o.transparent2; j["transparent3"] = o.transparent3;
-    j["colour1"] = o.colour1; j["colour2"] = o.colour2; j["colour3"] = o.colour3;
-    for (int n = 1; n <= 4; ++n) j["picture" + std::to_string(n)] = pictureToJson(o.picture(n));
-    j["picture2Offset"] = pointJson(o.picture2Offset);
-    j["picture3Offset"] = pointJson(o.picture3Offset);
-    j["outlinePoints"] = pointsJson(o.outlinePoints);
-    j["pathPoints"] = pointsJson(o.pathPoints);
-    j["pathWidth"] = o.pathWidth; j["pathHeight"] = o.pathHeight;
-    j["hidden"] = o.hidden; j["hiddenOnEntry"] = o.hiddenOnEntry; j["shown"] = o.shown;
-    j["param1"] = o.param1; j["param2"] = o.param2; j["param3"] = o.param3;
-    j["param4"] = o.param4; j["param5"] = o.param5; j["param6"] = o.param6;
-    j["opacity"] = o.opacity;
-    j["blend"] = o.blend;
-    j["colour4"] = o.colour4;
-    j["text"] = t(o.text);
-    json lines = json::array();
-    for (const std::string& l : o.lines) lines.push_back(t(l));
-    j["lines"] = lines;
-    j["font"] = fontJson(o.font, t);
-    j["hasMetafile"] = o.hasMetafile;
+    j["font"] = fieldsJson(schema::fontFields(), o.font, t);
     if (o.hasMetafile) {
         const Metafile& m = o.metafile;
         j["metafile"] = {{"key", m.key}, {"handle", m.handle},
@@ -88,81 +78,19 @@ json objectJson(const ObjectRecord& o, const Text& t) {
                          {"unitsPerInch", m.unitsPerInch}, {"reserved", m.reserved},
                          {"checksum", m.checksum}, {"data", bytesJson(m.data)}};
     }
-    j["scriptA"] = scriptToJson(o.scriptA, cp);
-    j["script"] = scriptToJson(o.script, cp);
-    j["scriptC"] = scriptToJson(o.scriptC, cp);
-    j["scriptD"] = scriptToJson(o.scriptD, cp);
-    j["scriptE"] = scriptToJson(o.scriptE, cp);
-    j["scriptF"] = scriptToJson(o.scriptF, cp);
     if (o.hasAnimation) j["animation"] = {{"gifTimerId", o.gifTimerId}, {"gif", bytesJson(o.gif)}};
-    j["hasTooltip"] = o.hasTooltip;
-    j["tooltipText"] = t(o.tooltipText);
-    j["stretchToFit"] = o.stretchToFit;
-    j["scroll"] = pointJson(o.scroll);
-    j["scrollBars"] = o.scrollBars;
-    j["draggable"] = o.draggable;
-    j["useZoom"] = o.useZoom;
-    j["zoomPercent"] = o.zoomPercent;
-    j["keepAspect"] = o.keepAspect;
-    j["fillBackground"] = o.fillBackground;
-    j["fillColour"] = o.fillColour;
-    j["centrePicture"] = o.centrePicture;
-    j["outlineFromPictures"] = o.outlineFromPictures;
     return j;
 }
 
 json pageJson(const Page& p, const Text& t) {
-    const std::string& cp = t.codepage;
-    json j;
-    j["pageName"] = t(p.pageName);
-    j["pageCounter"] = p.pageCounter;
-    j["pageMusic"] = t(p.pageMusic);
-    j["pageMusicLoop"] = p.pageMusicLoop;
-    j["pageCursor"] = p.pageCursor;
-    j["hasPicture"] = p.hasPicture;
-    j["useFirstPageBackground"] = p.useFirstPageBackground;
-    j["background"] = pictureToJson(p.background);
-    j["backgroundColor"] = p.backgroundColor;
-    j["tilePicture"] = p.tilePicture;
-    j["pageFlags"] = p.pageFlags;
+    json j = fieldsJson(schema::pageFields(), p, t);
     json objects = json::array();
     for (const ObjectRecord& o : p.objects) objects.push_back(objectJson(o, t));
     j["objects"] = objects;
-    j["transitionPicture"] = t(p.transitionPicture);
-    j["useMasterBackground"] = p.useMasterBackground;
-    j["cdTrack"] = p.cdTrack;
-    j["transition"] = p.transition;
-    j["transitionTime"] = p.transitionTime;
-    j["enterScript"] = scriptToJson(p.enterScript, cp);
-    j["transitionMaskWidth"] = p.transitionMaskWidth;
-    j["transitionMaskHeight"] = p.transitionMaskHeight;
-    j["transitionMask"] = bytesJson(p.transitionMask);
-    j["transitionParam1"] = p.transitionParam1;
-    j["transitionParam2"] = p.transitionParam2;
-    j["leaveScript"] = scriptToJson(p.leaveScript, cp);
     return j;
 }
 
-json settingsJson(const Settings& s, const Text& t) {
-    return {
-        {"dragWindow", s.dragWindow}, {"backdropPictureMode", s.backdropPictureMode}, {"backdrop", s.backdrop},
-        {"backdropColor", s.backdropColor}, {"backdropPictureWidth", s.backdropPictureWidth},
-        {"backdropPictureHeight", s.backdropPictureHeight}, {"firstWindowLayer", s.firstWindowLayer},
-        {"backdropOverTaskbar", s.backdropOverTaskbar}, {"lockSystemKeys", s.lockSystemKeys},
-        {"backdropHasPicture", s.backdropHasPicture}, {"backdropPicture", pictureToJson(s.backdropPicture)},
-        {"title", t(s.title)}, {"showCaption", s.showCaption}, {"drawBorder", s.drawBorder},
-        {"shapedWindow", s.shapedWindow}, {"windowWidth", s.windowWidth}, {"windowHeight", s.windowHeight},
-        {"lowColorAction", s.lowColorAction}, {"lowColorProject", t(s.lowColorProject)},
-        {"lowColorPage", t(s.lowColorPage)}, {"windowLayer", s.windowLayer},
-        {"rememberPosition", s.rememberPosition}, {"settingsSection", t(s.settingsSection)},
-        {"noPalette", s.noPalette}, {"seeThrough", s.seeThrough}, {"displayModeChange", s.displayModeChange},
-        {"displayModeIndex", s.displayModeIndex}, {"processPriority", s.processPriority},
-        {"allowMinimize", s.allowMinimize}, {"quietFlashInstall", s.quietFlashInstall},
-        {"quietSoundErrors", s.quietSoundErrors}, {"soundOutput", s.soundOutput},
-        {"accurateMp3", s.accurateMp3}, {"desktopMode", s.desktopMode},
-        {"displayModeForce", s.displayModeForce},
-    };
-}
+json settingsJson(const Settings& s, const Text& t) { return fieldsJson(schema::settingsFields(), s, t); }
 
 }  // namespace
 

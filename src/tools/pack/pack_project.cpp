@@ -7,8 +7,8 @@
 
 #include "tools/pack/pack.h"
 #include "tools/pack/pack_assets.h"
+#include "tools/pack/pack_fields.h"
 #include "tools/pack/pack_model.h"
-#include "tools/pack/pack_scripts.h"
 
 namespace kvr::pack {
 
@@ -17,32 +17,12 @@ namespace fs = std::filesystem;
 void readPage(const Json& value, const std::string& path, PackContext& ctx, document::Page& page) {
     Fields f(value, path, ctx);
     if (!f.valid()) return;
-    f.text("name", page.pageName);
-    f.integer("pageCounter", page.pageCounter);
-    f.text("pageMusic", page.pageMusic);
-    f.flag("pageMusicLoop", page.pageMusicLoop);
-    f.integer("pageCursor", page.pageCursor);
-    std::string background;
-    if (f.rawText("background", background) &&
-        loadPicture(background, f.pathOf("background"), ctx, page.background))
-        page.hasPicture = 1;
-    f.flag("useFirstPageBackground", page.useFirstPageBackground);
-    f.flag("useMasterBackground", page.useMasterBackground);
-    f.colour("backgroundColor", page.backgroundColor);
-    f.flag("tilePicture", page.tilePicture);
-    f.integer("pageFlags", page.pageFlags);
-    f.text("transitionPicture", page.transitionPicture);
-    f.integer("cdTrack", page.cdTrack);
-    f.integer("transition", page.transition);
-    f.integer("transitionTime", page.transitionTime);
+    readFields(f, document::schema::pageFields(), page);
+    if (!page.background.empty()) page.hasPicture = 1;
     std::string mask;
     if (f.rawText("transitionMask", mask))
         loadMask(mask, f.pathOf("transitionMask"), ctx, page.transitionMaskWidth,
                  page.transitionMaskHeight, page.transitionMask);
-    f.integer("transitionParam1", page.transitionParam1);
-    f.integer("transitionParam2", page.transitionParam2);
-    readScript(f, "enterScript", page.enterScript);
-    readScript(f, "leaveScript", page.leaveScript);
     if (const Json* objects = f.take("objects")) {
         std::string listPath = f.pathOf("objects");
         if (!objects->is_array()) {
@@ -59,45 +39,13 @@ void readPage(const Json& value, const std::string& path, PackContext& ctx, docu
 void readSettings(const Json& value, const std::string& path, PackContext& ctx, document::Settings& s) {
     Fields f(value, path, ctx);
     if (!f.valid()) return;
-    f.flag("dragWindow", s.dragWindow);
-    f.integer("backdropPictureMode", s.backdropPictureMode);
-    f.flag("backdrop", s.backdrop);
-    f.colour("backdropColor", s.backdropColor);
-    f.integer("backdropPictureWidth", s.backdropPictureWidth);
-    f.integer("backdropPictureHeight", s.backdropPictureHeight);
-    f.integer("firstWindowLayer", s.firstWindowLayer);
-    f.flag("backdropOverTaskbar", s.backdropOverTaskbar);
-    f.flag("lockSystemKeys", s.lockSystemKeys);
-    std::string backdrop;
-    if (f.rawText("backdropPicture", backdrop) &&
-        loadPicture(backdrop, f.pathOf("backdropPicture"), ctx, s.backdropPicture)) {
+    readFields(f, document::schema::settingsFields(), s);
+    if (!s.backdropPicture.empty()) {
         s.backdropHasPicture = 1;
         s.backdropPictureWidth = s.backdropPicture.width;
         s.backdropPictureHeight = s.backdropPicture.height;
         if (!s.backdrop) ctx.error(f.pathOf("backdropPicture"), "a backdrop picture is stored only with \"backdrop\": true");
     }
-    f.text("title", s.title);
-    f.flag("showCaption", s.showCaption);
-    f.flag("drawBorder", s.drawBorder);
-    f.flag("shapedWindow", s.shapedWindow);
-    f.integer("windowWidth", s.windowWidth);
-    f.integer("windowHeight", s.windowHeight);
-    f.integer("lowColorAction", s.lowColorAction);
-    f.text("lowColorProject", s.lowColorProject);
-    f.text("lowColorPage", s.lowColorPage);
-    f.integer("windowLayer", s.windowLayer);
-    f.flag("rememberPosition", s.rememberPosition);
-    f.text("settingsSection", s.settingsSection);
-    f.flag("noPalette", s.noPalette);
-    f.flag("seeThrough", s.seeThrough);
-    f.integer("displayModeChange", s.displayModeChange);
-    f.integer("displayModeIndex", s.displayModeIndex);
-    f.integer("processPriority", s.processPriority);
-    f.flag("allowMinimize", s.allowMinimize);
-    f.flag("quietFlashInstall", s.quietFlashInstall);
-    f.flag("quietSoundErrors", s.quietSoundErrors);
-    f.integer("soundOutput", s.soundOutput);
-    f.flag("accurateMp3", s.accurateMp3);
     if (s.windowWidth <= 0 || s.windowHeight <= 0)
         ctx.error(path.empty() ? "settings" : path, "windowWidth and windowHeight must be positive");
     f.finish();

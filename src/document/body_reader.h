@@ -1,5 +1,5 @@
-// Reading the document body: the window and backdrop block, then the project block with the
-// page section in its middle, and the derived settings.
+// Reading the document body through the record schema: the window and backdrop block, then the
+// project block with the page section in its middle, and the derived settings.
 #pragma once
 
 #include "document/project.h"
