@@ -1,5 +1,7 @@
 // Arbitrary expression and assignment text through the evaluator, in both modes, read fresh and
-// from the parsed-form cache, with a host whose file functions stay inside a scratch folder.
+// from the parsed-form cache. Each evaluator has a host of its own whose files stay inside this
+// process's scratch folder, so the two see the same file history, and the clock, the random
+// generator and the system figures are fixed, so any difference is a real one.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -7,26 +9,20 @@
 #include <string_view>
 
 #include "script/evaluator.h"
-
-namespace {
-
-// Keeps every file name in one place so that strtofile and friends cannot write elsewhere.
-class ScratchHost : public kvr::script::EvalHost {
-public:
-    std::string hostFileName(const std::string&) override { return "/tmp/kvr_eval_fuzz.txt"; }
-};
-
-}  // namespace
+#include "support/fixed_host.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 4096) return 0;
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    ScratchHost host;
-    kvr::script::Evaluator cached(&host);
-    kvr::script::Evaluator fresh(&host);
+    kvr::fuzz::FixedHost cachedHost("a");
+    kvr::fuzz::FixedHost freshHost("b");
+    cachedHost.reset();
+    freshHost.reset();
+    kvr::script::Evaluator cached(&cachedHost);
+    kvr::script::Evaluator fresh(&freshHost);
     fresh.setCacheEnabled(false);
-    cached.seedRandom(1);
-    fresh.seedRandom(1);
+    kvr::fuzz::fixClockAndRandom(cached);
+    kvr::fuzz::fixClockAndRandom(fresh);
     // Lines of the input are evaluated in turn against one store, alternating the modes.
     size_t start = 0;
     int line = 0;

@@ -1,6 +1,8 @@
 // Compiles arbitrary text and runs it. Loops are capped by a line budget and by a message pump
 // that stops endless loops; RunScript recurses into the same block to exercise the depth limit.
 // Also checks that every compiled block decompiles to text that compiles to the same block.
+// The evaluator's host keeps files in this process's scratch folder and has a fixed clock, random
+// generator and system figures.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,6 +15,7 @@
 #include "script/evaluator.h"
 #include "script/message_pump.h"
 #include "script/runner.h"
+#include "support/fixed_host.h"
 
 namespace {
 
@@ -55,8 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     compileScript(decompileBlock(block), again, sink);
     if (!(again == block)) __builtin_trap();
 
-    Evaluator evaluator(nullptr);  // no host: nothing outside is read or written
-    evaluator.seedRandom(1);
+    kvr::fuzz::FixedHost evalHost("a");
+    evalHost.reset();
+    Evaluator evaluator(&evalHost);
+    kvr::fuzz::fixClockAndRandom(evaluator);
     CommandExecutor executor;
     CappedPump pump;
     Host host;
