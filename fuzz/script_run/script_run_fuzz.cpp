@@ -8,13 +8,10 @@
 #include <string>
 
 #include "platform/message_box.h"
-#include "script/command_executor.h"
 #include "script/command_table.h"
 #include "script/compiler.h"
 #include "script/decompiler.h"
-#include "script/evaluator.h"
-#include "script/message_pump.h"
-#include "script/runner.h"
+#include "script/engine.h"
 #include "support/fixed_host.h"
 
 namespace {
@@ -60,17 +57,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     kvr::fuzz::FixedHost evalHost("a");
     evalHost.reset();
-    Evaluator evaluator(&evalHost);
-    kvr::fuzz::fixClockAndRandom(evaluator);
-    CommandExecutor executor;
     CappedPump pump;
     Host host;
-    ScriptRunner runner(evaluator, sink, executor, pump, host);
-    host.runner = &runner;
-    executor.setHandler(CMD_RUN_SCRIPT, [&](CommandContext& ctx) { ctx.runner.runCounted(block); });
-    executor.setHandler(CMD_PAUSE, [](CommandContext& ctx) { ctx.endRun = !ctx.runner.pumpMessages(); });
-    executor.setHandler(12, [](CommandContext& ctx) { ctx.runner.stopAll(); });  // Exit
-    runner.setLineBudget(20000);
-    runner.run(block);
+    Engine engine(sink, pump, host, &evalHost);
+    kvr::fuzz::fixClockAndRandom(engine.evaluator());
+    host.runner = &engine.runner();
+    CommandExecutor& commands = engine.commands();
+    commands.setHandler(CMD_RUN_SCRIPT, [&](CommandContext& ctx) { ctx.runner.runCounted(block); });
+    commands.setHandler(CMD_PAUSE, [](CommandContext& ctx) { ctx.endRun = !ctx.runner.pumpMessages(); });
+    commands.setHandler(findCommand("Exit")->code, [](CommandContext& ctx) { ctx.runner.stopAll(); });
+    engine.runner().setLineBudget(20000);
+    engine.runner().run(block);
     return 0;
 }
