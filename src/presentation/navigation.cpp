@@ -237,13 +237,7 @@ void Presenter::followLink(const std::string& address) {
     }
     if (address.rfind("script:", 0) != 0) return;
     const std::string name = decode(address.substr(7));
-    ObjectRecord* object = nullptr;
-    const size_t sep = name.find("::");
-    if (sep == std::string::npos || sep == 0) {
-        if (Page* page = stage_.currentPage()) object = Stage::findObjectOnPage(*page, name, true);
-    } else {
-        object = stage_.findObject(name);
-    }
+    ObjectRecord* object = document::FindScriptLinkObject(project(), name, stage_.currentPage());
     if (object == nullptr) return;
     ++linkDepth_;
     if (linkDepth_ > 49) {

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "document/name_lookup.h"
 #include "document/project.h"
 #include "presentation/matrix_cells.h"
 
@@ -18,8 +19,8 @@ namespace kvr::presentation {
 using document::ObjectRecord;
 using document::Page;
 
-inline constexpr const char* kMasterPageName = "Master Page 000";
-inline constexpr const char* kMasterLayerName = "Master Layer 000";
+using document::kMasterLayerName;
+using document::kMasterPageName;
 
 // Object kinds the presentation acts on.
 enum Kind : int32_t {

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "document/lookup.h"
+#include "document/name_lookup.h"
 #include "presentation/presenter.h"
 #include "shell/page_view.h"
 #include "shell/window_layout.h"
