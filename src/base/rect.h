@@ -1,6 +1,6 @@
-// A rectangle as documents store it and windows report it: left, top, right and bottom edges in
-// 32-bit coordinates, right and bottom excluded. Drawing uses gfx::Rect, which adds the
-// overflow-safe geometry.
+// A rectangle as documents store it, windows report it and commands mark areas to repaint: left,
+// top, right and bottom edges in 32-bit coordinates, right and bottom excluded. Drawing uses
+// gfx::Rect, which adds the overflow-safe geometry.
 #pragma once
 
 #include <algorithm>
