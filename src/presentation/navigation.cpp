@@ -3,6 +3,7 @@
 // links by which a hosted web page switches pages or runs scripts.
 #include <nlohmann/json.hpp>
 
+#include "base/ascii.h"
 #include "platform/event_log.h"
 #include "platform/message_box.h"
 #include "presentation/painters.h"
@@ -224,7 +225,9 @@ void Presenter::runEnterScript(uint32_t delayMs) {
 }
 
 void Presenter::followLink(const std::string& address) {
-    auto decode = [](std::string text) { return trimCopy(replaceAll(std::move(text), "%20", " ")); };
+    auto decode = [](std::string text) {
+        return ascii::trimCopy(replaceAll(std::move(text), "%20", " "), ascii::kLineBlanks);
+    };
     if (address.rfind("page:", 0) == 0) {
         const std::string target = decode(address.substr(5));
         if (target == "next") switchPage(-1, -1, 3, "");

@@ -1,22 +1,8 @@
 #include "presentation/stage.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace kvr::presentation {
-
-std::string lowerCopy(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-std::string trimCopy(std::string_view text) {
-    size_t b = 0, e = text.size();
-    while (b < e && (text[b] == ' ' || text[b] == '\t' || text[b] == '\r' || text[b] == '\n')) ++b;
-    while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t' || text[e - 1] == '\r' || text[e - 1] == '\n')) --e;
-    return std::string(text.substr(b, e - b));
-}
 
 Stage::Stage(document::Project& project) : project_(project) {}
 

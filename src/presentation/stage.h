@@ -87,7 +87,4 @@ private:
     std::unordered_map<const ObjectRecord*, std::unique_ptr<ObjectRuntime>> runtime_;
 };
 
-std::string lowerCopy(std::string_view text);
-std::string trimCopy(std::string_view text);
-
 }  // namespace kvr::presentation

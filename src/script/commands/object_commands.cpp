@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "base/ascii.h"
 #include "platform/message_box.h"
 #include "presentation/glide_path.h"
 #include "presentation/presenter.h"
@@ -20,7 +21,6 @@ namespace kvr::script::commands {
 
 using presentation::ObjectRecord;
 using presentation::Presenter;
-using presentation::trimCopy;
 
 namespace {
 
@@ -174,8 +174,7 @@ void moveTo(CommandContext& ctx, Presenter& presenter) {
     }
     presentation::GlideEasing easing = presentation::GlideEasing::Linear;
     if (fields.size() >= 4) {
-        std::string mode = trimCopy(fields[3]);
-        for (char& c : mode) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const std::string mode = ascii::upper(ascii::trim(fields[3], ascii::kLineBlanks));
         if (mode == "EASYTO") easing = presentation::GlideEasing::EaseTo;
         else if (mode == "EASYFROM") easing = presentation::GlideEasing::EaseFrom;
     }
@@ -212,8 +211,10 @@ CellAddress cellAddress(CommandContext& ctx) {
     else if (open != std::string::npos)
         inside = spec.substr(open + 1);
     const size_t comma = inside.rfind(',');
-    const std::string columnText = trimCopy(comma == std::string::npos ? inside : inside.substr(0, comma));
-    const std::string rowText = trimCopy(comma == std::string::npos ? std::string() : inside.substr(comma + 1));
+    const std::string columnText =
+        ascii::trimCopy(comma == std::string::npos ? inside : inside.substr(0, comma), ascii::kLineBlanks);
+    const std::string rowText =
+        ascii::trimCopy(comma == std::string::npos ? std::string() : inside.substr(comma + 1), ascii::kLineBlanks);
     CellAddress address;
     if (!columnText.empty()) address.column = truncateToInt(numberArgument(ctx.evaluator, columnText));
     if (!rowText.empty()) address.row = truncateToInt(numberArgument(ctx.evaluator, rowText));
