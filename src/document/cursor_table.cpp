@@ -1,13 +1,12 @@
 #include "document/cursor_table.h"
 
-#include "document/lookup.h"
+#include "base/ascii.h"
 
 namespace kvr::document {
 
 const EmbeddedFile* FindEmbedded(const Project& project, std::string_view name) {
-    std::string wanted = lowerCopy(name);
     for (const EmbeddedFile& file : project.embeddedFiles)
-        if (lowerCopy(file.entryName) == wanted) return &file;
+        if (ascii::equalsNoCase(file.entryName, name)) return &file;
     return nullptr;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/rect.h"
 #include "document/picture.h"
 #include "script/script_line.h"
 
@@ -18,10 +19,7 @@ using script::ScriptBlock;
 
 inline constexpr int32_t kNewestVersion = 27;
 
-struct Rect {
-    int32_t left = 0, top = 0, right = 0, bottom = 0;
-    bool operator==(const Rect&) const = default;
-};
+using Rect = base::Rect;
 
 struct Point {
     int32_t x = 0, y = 0;

@@ -2,9 +2,9 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
+#include "base/ascii.h"
 #include "gfx/font.h"
 #include "gfx/font_engine.h"
 
@@ -47,18 +47,9 @@ constexpr SubstituteRow kSubstitutes[] = {
     {"Wingdings", {"DejaVu Sans", nullptr, nullptr}},
 };
 
-bool equalNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 std::string trimmedFace(const std::string& face) {
   std::string f = face.substr(0, std::min<std::size_t>(face.find('\0'), 31));
-  while (!f.empty() && std::isspace(static_cast<unsigned char>(f.back()))) f.pop_back();
-  return f;
+  return std::string(ascii::trimRight(f));
 }
 
 // The generic substitute chosen by pitch and family (FF_ROMAN 0x10, FF_MODERN 0x30, fixed
@@ -101,7 +92,7 @@ bool LogFont::fromBytes(const std::uint8_t* d, std::size_t size, LogFont& out) {
 std::vector<std::string> FontLibrary::substitutesFor(const std::string& face) {
   std::vector<std::string> out;
   for (const auto& row : kSubstitutes)
-    if (equalNoCase(row.face, face))
+    if (ascii::equalsNoCase(row.face, face))
       for (const char* s : row.substitutes)
         if (s) out.emplace_back(s);
   return out;
@@ -163,7 +154,7 @@ bool FontLibrary::lookup(const std::string& family, int weight, bool italic, boo
     for (int i = 0; FcPatternGetString(m, FC_FAMILY, i, &fam) == FcResultMatch; ++i) {
       const std::string name = reinterpret_cast<const char*>(fam);
       if (i == 0) first = name;
-      if (equalNoCase(name, family)) {
+      if (ascii::equalsNoCase(name, family)) {
         familyOk = true;
         first = name;
       }

@@ -7,19 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "base/rect.h"
+
 namespace kvr::platform {
 
 struct Point { int x = 0, y = 0; bool operator==(const Point&) const = default; };
 struct Size { int width = 0, height = 0; bool operator==(const Size&) const = default; };
 
 // A rectangle given by its left, top, right and bottom edges (right and bottom excluded).
-struct Rect {
-    int left = 0, top = 0, right = 0, bottom = 0;
-    int width() const { return right - left; }
-    int height() const { return bottom - top; }
-    bool empty() const { return right <= left || bottom <= top; }
-    bool operator==(const Rect&) const = default;
-};
+using Rect = base::Rect;
 
 // A view of 32-bit pixels, rows top to bottom; each pixel is 0x00RRGGBB in a uint32_t.
 struct FrameView {

@@ -1,6 +1,6 @@
 #include "platform/message_box.h"
 
-#include <strings.h>
+#include "base/ascii.h"
 
 namespace kvr::platform {
 
@@ -44,7 +44,7 @@ bool parseAnswer(const std::string& name, Answer& out) {
     static const Answer all[] = {Answer::Ok, Answer::Cancel, Answer::Yes, Answer::No,
                                  Answer::Retry, Answer::Abort, Answer::Ignore};
     for (Answer a : all) {
-        if (strcasecmp(name.c_str(), answerName(a)) == 0) {
+        if (ascii::equalsNoCase(name, answerName(a))) {
             out = a;
             return true;
         }

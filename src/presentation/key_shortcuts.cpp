@@ -3,9 +3,9 @@
 // exceptions for arrows, editing keys, Enter, Space, F1, Tab, Escape and Backspace.
 #include "presentation/key_shortcuts.h"
 
-#include <cctype>
 #include <string_view>
 
+#include "base/ascii.h"
 #include "document/object_views.h"
 #include "platform/event_loop.h"
 #include "presentation/presenter.h"
@@ -48,9 +48,9 @@ std::string shortcutKeyName(const std::string& key) {
     int code = -1;
     for (const CodedKey& k : kCodedKeys)
         if (k.platform == key) code = k.code;
-    if (code < 0 && key.size() == 1) code = std::toupper(static_cast<unsigned char>(key[0]));
+    if (code < 0 && key.size() == 1) code = static_cast<unsigned char>(ascii::toUpper(key[0]));
     if (code < 32 || code > 126) return {};
-    return std::string(1, static_cast<char>(std::toupper(code)));
+    return std::string(1, ascii::toUpper(static_cast<char>(code)));
 }
 
 bool Presenter::runKeyShortcut(const std::string& key, unsigned modifiers) {

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/ascii.h"
 #include "document/object_views.h"
 #include "platform/event_log.h"
 #include "platform/message_box.h"
@@ -242,7 +243,9 @@ void Presenter::runEnterScript(uint32_t delayMs) {
 }
 
 void Presenter::followLink(const std::string& address) {
-    auto decode = [](std::string text) { return trimCopy(replaceAll(std::move(text), "%20", " ")); };
+    auto decode = [](std::string text) {
+        return ascii::trimCopy(replaceAll(std::move(text), "%20", " "), ascii::kLineBlanks);
+    };
     if (address.rfind("page:", 0) == 0) {
         const std::string target = decode(address.substr(5));
         if (target == "next") switchPage(-1, -1, 3, "");
@@ -255,13 +258,7 @@ void Presenter::followLink(const std::string& address) {
     }
     if (address.rfind("script:", 0) != 0) return;
     const std::string name = decode(address.substr(7));
-    ObjectRecord* object = nullptr;
-    const size_t sep = name.find("::");
-    if (sep == std::string::npos || sep == 0) {
-        if (Page* page = stage_.currentPage()) object = Stage::findObjectOnPage(*page, name, true);
-    } else {
-        object = stage_.findObject(name);
-    }
+    ObjectRecord* object = document::FindScriptLinkObject(project(), name, stage_.currentPage());
     if (object == nullptr) return;
     ++linkDepth_;
     if (linkDepth_ > 49) {

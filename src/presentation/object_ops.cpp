@@ -1,6 +1,7 @@
 // Objects as the commands see them: finding a command's target by name, showing and hiding
 // (groups included), moving, and the mirror objects that show built-in values.
 #include <cstdlib>
+#include <optional>
 #include <unordered_set>
 
 #include "presentation/presenter.h"
@@ -15,67 +16,29 @@ namespace {
 // again.
 constexpr int kMaxGroupDepth = 32;
 
-// "Btn[i]" → "Btn3" with the numeric variable i = 3, "Btn[2]" → "Btn2"; other names unchanged.
-std::string applyIndexSuffix(const std::string& name, const script::VariableStore* vars) {
-    const size_t open = name.find('[');
-    const size_t close = name.rfind(']');
-    if (open == std::string::npos || close == std::string::npos || close < open) return name;
-    const std::string inner = name.substr(open + 1, close - open - 1);
-    long long index = 0;
-    if (vars != nullptr) {
-        if (const script::Variable* v = vars->find(inner)) {
-            index = static_cast<long long>(v->number);
-        } else {
-            index = std::strtoll(inner.c_str(), nullptr, 10);
-        }
-    } else {
-        index = std::strtoll(inner.c_str(), nullptr, 10);
-    }
-    return name.substr(0, open) + std::to_string(index);
-}
-
-bool contains(const std::string& text, const char* what) { return text.find(what) != std::string::npos; }
-
 }  // namespace
 
 ObjectRecord* Presenter::findTarget(const std::string& rawName) {
     script::VariableStore* vars = services_.evaluator ? &services_.evaluator->variables() : nullptr;
-    std::string name = applyIndexSuffix(rawName, vars);
-    if (vars != nullptr) name = vars->objectArgument(name);
-    const auto after = [&](const char* prefix) {
-        return name.substr(name.find(prefix) + std::char_traits<char>::length(prefix));
-    };
-    if (contains(name, "Master Layer::"))
-        return Stage::findObjectOnPage(stage_.masterLayer(), after("Master Layer::"), true);
-    if (contains(name, "Master Page::"))
-        return Stage::findObjectOnPage(stage_.masterPage(), after("Master Page::"), true);
-    if (contains(name, "CBK_")) return findMirror(name);
-    const size_t sep = name.find("::");
-    if (sep != std::string::npos && sep >= 1) {
-        const std::string pagePart = lowerCopy(name.substr(0, sep));
-        for (Page& page : project().pages)
-            if (lowerCopy(page.pageName) == pagePart)
-                return Stage::findObjectOnPage(page, name.substr(sep + 2), true);
-        return nullptr;
+    document::VariableNumber variableNumber;
+    if (vars != nullptr) {
+        variableNumber = [vars](const std::string& name) -> std::optional<double> {
+            if (const script::Variable* v = vars->find(name)) return v->number;
+            return std::nullopt;
+        };
     }
-    Page* page = stage_.currentPage();
-    return page ? Stage::findObjectOnPage(*page, name, true) : nullptr;
+    std::string name = document::ApplyIndexSuffix(rawName, variableNumber);
+    if (vars != nullptr) name = vars->objectArgument(name);
+    return document::FindCommandTarget(project(), name, stage_.currentPage());
 }
 
 ObjectRecord* Presenter::findMatrixTarget(const std::string& rawName) {
-    size_t closes = 0;
-    for (char c : rawName) closes += (c == ']');
-    if (closes > 1) return findTarget(rawName);
-    const size_t open = rawName.find('[');
-    if (open == std::string::npos) return nullptr;
-    return findTarget(rawName.substr(0, open));
+    const std::optional<std::string> name = document::MatrixTargetName(rawName);
+    return name ? findTarget(*name) : nullptr;
 }
 
 ObjectRecord* Presenter::findMirror(const std::string& name) {
-    if (ObjectRecord* o = Stage::findObjectOnPage(stage_.masterLayer(), name, true)) return o;
-    if (ObjectRecord* o = Stage::findObjectOnPage(stage_.masterPage(), name, true)) return o;
-    Page* page = stage_.currentPage();
-    return page ? Stage::findObjectOnPage(*page, name, true) : nullptr;
+    return document::FindMirrorObject(project(), name, stage_.currentPage());
 }
 
 void Presenter::writeMirror(const std::string& name, const std::string& text) {
@@ -87,16 +50,7 @@ void Presenter::writeMirror(const std::string& name, const std::string& text) {
 }
 
 Page& Presenter::pageForHide(const std::string& name) {
-    const size_t sep = name.find("::");
-    if (sep != std::string::npos) {
-        const std::string pagePart = name.substr(0, sep);
-        if (pagePart == "Master Page" || pagePart == kMasterPageName) return stage_.masterPage();
-        if (pagePart == "Master Layer" || pagePart == kMasterLayerName) return stage_.masterLayer();
-        for (Page& page : project().pages)
-            if (page.pageName == pagePart) return page;
-    }
-    if (Page* current = stage_.currentPage()) return *current;
-    return stage_.masterPage();
+    return document::FindPageForHide(project(), name, stage_.currentPage());
 }
 
 void Presenter::setHidden(Page& page, ObjectRecord& object, bool hidden) {

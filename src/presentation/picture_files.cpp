@@ -1,12 +1,13 @@
 #include "presentation/picture_files.h"
 
+#include "base/ascii.h"
 #include "gfx/image_io.h"
 #include "presentation/stage.h"
 
 namespace kvr::presentation {
 
 std::optional<document::Picture> loadPictureFile(const std::string& path) {
-    const std::string lower = lowerCopy(path);
+    const std::string lower = ascii::lower(path);
     const bool bmp = lower.size() >= 4 && lower.compare(lower.size() - 4, 4, ".bmp") == 0;
     gfx::DecodeResult result = bmp ? gfx::loadBmpFile(path) : gfx::DecodeResult{};
     if (!bmp) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "document/kinds.h"
+#include "document/name_lookup.h"
 #include "document/project.h"
 #include "presentation/matrix_cells.h"
 
@@ -19,8 +20,8 @@ namespace kvr::presentation {
 using document::ObjectRecord;
 using document::Page;
 
-inline constexpr const char* kMasterPageName = "Master Page 000";
-inline constexpr const char* kMasterLayerName = "Master Layer 000";
+using document::kMasterLayerName;
+using document::kMasterPageName;
 
 // The object kinds, by the document's names (presentation::KIND_TEXT is document::KIND_TEXT).
 using document::Kind;
@@ -80,8 +81,5 @@ private:
     int current_ = 0;
     std::unordered_map<const ObjectRecord*, std::unique_ptr<ObjectRuntime>> runtime_;
 };
-
-std::string lowerCopy(std::string_view text);
-std::string trimCopy(std::string_view text);
 
 }  // namespace kvr::presentation

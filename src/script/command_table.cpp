@@ -4,6 +4,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "base/ascii.h"
+
 namespace kvr::script {
 namespace {
 
@@ -155,14 +157,6 @@ constexpr CommandEntry kCommands[] = {
 
 constexpr int32_t kMaxCode = 241;
 
-std::string lowered(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
-
 // Built once from the constant table; read-only afterwards.
 struct Index {
     std::unordered_map<std::string, const CommandEntry*> byName;
@@ -170,7 +164,7 @@ struct Index {
 
     Index() {
         for (const CommandEntry& e : kCommands) {
-            byName.emplace(lowered(e.name), &e);  // emplace keeps the first of equal names
+            byName.emplace(ascii::lower(e.name), &e);  // emplace keeps the first of equal names
             if (e.code >= 0 && e.code <= kMaxCode && !byCode[e.code]) byCode[e.code] = &e;
         }
     }
@@ -188,7 +182,7 @@ std::span<const CommandEntry> commandTable() { return kCommands; }
 const CommandEntry* findCommand(std::string_view name) {
     if (name.size() > 31) return nullptr;
     const auto& map = index().byName;
-    auto it = map.find(lowered(name));
+    auto it = map.find(ascii::lower(name));
     return it == map.end() ? nullptr : it->second;
 }
 

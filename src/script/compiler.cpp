@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "base/ascii.h"
 #include "platform/message_box.h"
 #include "script/command_table.h"
 #include "script/evaluator.h"
@@ -23,16 +24,6 @@ constexpr const char* kNeedsSecondArgument = "This command needs another argumen
 void show(platform::MessageSink& messages, std::string text) {
     messages.show(platform::MessageRequest{std::move(text), {}, platform::Buttons::Ok,
                                            platform::Icon::None, false});
-}
-
-char lowerChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (lowerChar(a[i]) != lowerChar(b[i])) return false;
-    }
-    return true;
 }
 
 // Checks an expression for syntax errors in a scratch evaluator that has no window and an empty
@@ -106,8 +97,7 @@ bool classifyCommand(std::string_view trimmed, ScriptLine& line) {
     std::string name;
     size_t paren = trimmed.find('(');
     if (paren != std::string_view::npos) {
-        name.reserve(paren);
-        for (char c : trimmed.substr(0, paren)) name.push_back(lowerChar(c));
+        name = ascii::lower(trimmed.substr(0, paren));
     }
     const CommandEntry* entry = findCommand(name);
     if (!entry) {
@@ -122,10 +112,7 @@ bool classifyCommand(std::string_view trimmed, ScriptLine& line) {
 }  // namespace
 
 std::string_view trimBlanks(std::string_view text) {
-    size_t first = text.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos) return {};
-    size_t last = text.find_last_not_of(kBlanks);
-    return text.substr(first, last - first + 1);
+    return ascii::trim(text, kBlanks);
 }
 
 bool splitArguments(std::string_view text, ScriptLine& line) {
@@ -172,8 +159,8 @@ bool compileLine(std::string_view text, ScriptLine& line, platform::MessageSink&
         line.argForm = 0;
         return true;
     }
-    if (equalsNoCase(trimmed, "end") || equalsNoCase(trimmed, "else")) {
-        line.opcode = equalsNoCase(trimmed, "end") ? OP_END : OP_ELSE;
+    if (ascii::equalsNoCase(trimmed, "end") || ascii::equalsNoCase(trimmed, "else")) {
+        line.opcode = ascii::equalsNoCase(trimmed, "end") ? OP_END : OP_ELSE;
         line.object.clear();
         line.argument.clear();
         return true;
@@ -201,7 +188,7 @@ bool compileLine(std::string_view text, ScriptLine& line, platform::MessageSink&
         line.argForm = 0;
         return true;
     }
-    if (trimmed.size() >= 3 && lowerChar(trimmed[0]) == 'i' && lowerChar(trimmed[1]) == 'f' &&
+    if (trimmed.size() >= 3 && ascii::toLower(trimmed[0]) == 'i' && ascii::toLower(trimmed[1]) == 'f' &&
         (trimmed[2] == ' ' || trimmed[2] == '(')) {
         return compileIf(trimmed, line, messages);
     }

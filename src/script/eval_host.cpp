@@ -7,7 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <strings.h>
+
+#include "base/ascii.h"
 
 namespace kvr::script {
 
@@ -68,7 +69,7 @@ std::span<const EnvFunctionInfo> environmentFunctions() { return kEnvironmentFun
 const EnvFunctionInfo* findEnvironmentFunction(std::string_view name) {
     for (const auto& row : kEnvironmentFunctions) {
         std::string_view rowName(row.name);
-        if (rowName.size() == name.size() && strncasecmp(rowName.data(), name.data(), name.size()) == 0) {
+        if (ascii::equalsNoCase(rowName, name)) {
             return &row;
         }
     }

@@ -4,20 +4,13 @@
 #include <ctime>
 #include <unordered_map>
 
+#include "base/ascii.h"
 #include "script/expression_program.h"
 #include "script/expression_runner.h"
 
 namespace kvr::script {
 
 namespace {
-
-bool isBlankChar(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-std::string_view trimView(std::string_view s) {
-    while (!s.empty() && isBlankChar(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isBlankChar(s.back())) s.remove_suffix(1);
-    return s;
-}
 
 // Programs kept per text; beyond this many the cache starts again from empty.
 constexpr size_t kMaxCachedPrograms = 4096;
@@ -116,7 +109,7 @@ double Evaluator::evaluateAssignment(std::string_view text) { return evaluate(te
 
 double Evaluator::evaluate(std::string_view text, bool conditionMode) {
     clearError();
-    text = trimView(text);
+    text = ascii::trim(text);
     if (cacheEnabled_) {
         const Program& program = cache_->get(text, conditionMode);
         struct Running {

@@ -8,8 +8,8 @@
 //   primary  := number | "(" logic ")" | name ...
 // Every error the reading meets becomes a static error of the program at the place it occurs.
 #include <cstring>
-#include <strings.h>
 
+#include "base/ascii.h"
 #include "script/eval_host.h"
 #include "script/evaluator.h"
 #include "script/expression_program.h"
@@ -27,14 +27,6 @@ bool isNameToken(int t) {
     if (t == kEnd) return false;
     static constexpr const char kNotName[] = "0123456789(){}[]<>+-*/=&^%$#?!:.,;'|~`\\@";
     return std::memchr(kNotName, t, sizeof kNotName - 1) == nullptr;
-}
-
-bool isBlankChar(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-std::string_view trimView(std::string_view s) {
-    while (!s.empty() && isBlankChar(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isBlankChar(s.back())) s.remove_suffix(1);
-    return s;
 }
 
 struct FunctionRow {
@@ -62,7 +54,7 @@ constexpr FunctionRow kStrFunctions[] = {
 template <size_t N>
 const FunctionRow* findFunction(const FunctionRow (&table)[N], const std::string& name) {
     for (const auto& row : table) {
-        if (std::strlen(row.name) == name.size() && strncasecmp(row.name, name.data(), name.size()) == 0) {
+        if (ascii::equalsNoCase(row.name, name)) {
             return &row;
         }
     }
@@ -314,17 +306,17 @@ private:
 
     // A function call with the current token on "(", or -1 when `name` is no numeric function.
     int32_t numericFunction(const std::string& name) {
-        if (strcasecmp(name.c_str(), "rnd") == 0 || strcasecmp(name.c_str(), "int") == 0 ||
-            strcasecmp(name.c_str(), "abs") == 0) {
-            const NodeOp op = strcasecmp(name.c_str(), "rnd") == 0   ? NodeOp::Rnd
-                              : strcasecmp(name.c_str(), "int") == 0 ? NodeOp::Int
+        if (ascii::equalsNoCase(name, "rnd") || ascii::equalsNoCase(name, "int") ||
+            ascii::equalsNoCase(name, "abs")) {
+            const NodeOp op = ascii::equalsNoCase(name, "rnd")   ? NodeOp::Rnd
+                              : ascii::equalsNoCase(name, "int") ? NodeOp::Int
                                                                      : NodeOp::Abs;
             const int32_t argument = group('(', ')', " Expected ')'");
             const int32_t n = add(op);
             node(n).a = argument;
             return n;
         }
-        if (strcasecmp(name.c_str(), "val") == 0) {
+        if (ascii::equalsNoCase(name, "val")) {
             next();
             const int32_t text = stringExpression();
             const int32_t n = add(NodeOp::Val);
@@ -394,7 +386,7 @@ private:
                 }
                 piece = piece.substr(1, piece.size() - 2);
             }
-            out.emplace_back(trimView(piece));
+            out.emplace_back(ascii::trim(piece));
         }
         return true;
     }

@@ -1,6 +1,6 @@
 #include "shell/command_line.h"
 
-#include <cctype>
+#include "base/ascii.h"
 
 namespace kvr::shell {
 
@@ -69,7 +69,7 @@ StartRequest ParseStartRequest(std::string_view commandLine) {
 
     std::string rest = second.substr(kStartPagePrefix.size());
     std::string word = rest.substr(0, kNewWindowWord.size());
-    for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    ascii::upperInPlace(word);
     bool newWindow = word == kNewWindowWord &&
                      (rest.size() == kNewWindowWord.size() || rest[kNewWindowWord.size()] == ',');
     if (newWindow) {

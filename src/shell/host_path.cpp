@@ -1,12 +1,13 @@
 #include "shell/host_path.h"
 
 #include <dirent.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <vector>
+
+#include "base/ascii.h"
 
 namespace kvr::shell {
 
@@ -53,7 +54,7 @@ std::optional<std::string> findIgnoringCase(const std::string& folder, const std
     if (!dir) return std::nullopt;
     std::optional<std::string> best;
     while (const dirent* entry = ::readdir(dir)) {
-        if (::strcasecmp(entry->d_name, name.c_str()) != 0) continue;
+        if (!ascii::equalsNoCase(entry->d_name, name)) continue;
         std::string candidate = entry->d_name;
         if (candidate == "." || candidate == "..") continue;
         if (!best || candidate < *best) best = std::move(candidate);

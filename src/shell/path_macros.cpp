@@ -1,5 +1,7 @@
 #include "shell/path_macros.h"
 
+#include "base/ascii.h"
+
 namespace kvr::shell {
 
 namespace {
@@ -21,14 +23,6 @@ const MacroRow kMacros[] = {
     {"<Temp>", &ApplicationFolders::tempFolder},
 };
 
-std::string_view trimBlanks(std::string_view text) {
-    constexpr std::string_view blanks = " \t\r\n\v\f";
-    std::size_t first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos) return {};
-    std::size_t last = text.find_last_not_of(blanks);
-    return text.substr(first, last - first + 1);
-}
-
 void replaceAll(std::string& text, std::string_view what, const std::string& with) {
     std::size_t pos = 0;
     while ((pos = text.find(what, pos)) != std::string::npos) {
@@ -42,7 +36,7 @@ void replaceAll(std::string& text, std::string_view what, const std::string& wit
 std::string ExpandPath(std::string_view text, const ApplicationFolders& folders,
                        std::string_view currentFile) {
     // Occurrences are found in the trimmed copy, replaced in the text as given.
-    const std::string_view probe = trimBlanks(text);
+    const std::string_view probe = ascii::trim(text);
     std::string result(text);
     for (const MacroRow& macro : kMacros) {
         std::size_t at = probe.find(macro.name);
@@ -64,7 +58,7 @@ const ApplicationFolders& PathExpander::folders() {
 std::string PathExpander::expand(std::string_view text) {
     const ApplicationFolders& values = folders();
     // The current file is asked for only when the text names it.
-    if (trimBlanks(text).find("<File>") != std::string_view::npos)
+    if (ascii::trim(text).find("<File>") != std::string_view::npos)
         return ExpandPath(text, values, currentFile_ ? currentFile_() : std::string());
     return ExpandPath(text, values, {});
 }

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "document/name_lookup.h"
 #include "gfx/font.h"
 #include "gfx/surface.h"
 #include "presentation/commands/command_binding.h"
@@ -148,18 +149,10 @@ void ProjectSession::shutDown() {
 
 int ProjectSession::currentPage() { return presenter().stage().currentIndex(); }
 
-int ProjectSession::findPage(const std::string& name) {
-    presentation::Stage& stage = presenter().stage();
-    return stage.indexOf(stage.findPageByName(name, true));
-}
+int ProjectSession::findPage(const std::string& name) { return document::FindPageIndex(project(), name); }
 
 document::ObjectRecord* ProjectSession::findReservedObject(const std::string& name) {
-    presentation::Stage& stage = presenter().stage();
-    if (auto* o = presentation::Stage::findObjectOnPage(stage.masterLayer(), name, false)) return o;
-    if (auto* o = presentation::Stage::findObjectOnPage(stage.masterPage(), name, false)) return o;
-    if (document::Page* page = stage.currentPage())
-        return presentation::Stage::findObjectOnPage(*page, name, false);
-    return nullptr;
+    return document::FindReservedObject(project(), name, presenter().stage().currentPage());
 }
 
 void ProjectSession::runObjectScript(const document::ObjectRecord& object) { engine().run(object.script); }

@@ -1,13 +1,13 @@
 #include "platform/headless/session_script.h"
 
-#include <strings.h>
-
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "base/ascii.h"
 
 namespace kvr::platform::headless {
 
@@ -81,11 +81,11 @@ bool parseKeyName(const std::string& text, std::string& key, unsigned& modifiers
         size_t plus = rest.find('+');
         if (plus == std::string::npos || plus + 1 == rest.size() || plus == 0) break;
         std::string mod = rest.substr(0, plus);
-        if (strcasecmp(mod.c_str(), "ctrl") == 0 || strcasecmp(mod.c_str(), "control") == 0)
+        if (ascii::equalsNoCase(mod, "ctrl") || ascii::equalsNoCase(mod, "control"))
             modifiers |= kModCtrl;
-        else if (strcasecmp(mod.c_str(), "shift") == 0)
+        else if (ascii::equalsNoCase(mod, "shift"))
             modifiers |= kModShift;
-        else if (strcasecmp(mod.c_str(), "alt") == 0)
+        else if (ascii::equalsNoCase(mod, "alt"))
             modifiers |= kModAlt;
         else
             return false;
@@ -96,16 +96,16 @@ bool parseKeyName(const std::string& text, std::string& key, unsigned& modifiers
         return true;
     }
     for (const KeyRow& row : kKeys) {
-        if (strcasecmp(rest.c_str(), row.name) == 0) {
+        if (ascii::equalsNoCase(rest, row.name)) {
             key = row.name;
             return true;
         }
     }
-    if (strcasecmp(rest.c_str(), "Enter") == 0) {
+    if (ascii::equalsNoCase(rest, "Enter")) {
         key = "Return";
         return true;
     }
-    if (strcasecmp(rest.c_str(), "Esc") == 0) {
+    if (ascii::equalsNoCase(rest, "Esc")) {
         key = "Escape";
         return true;
     }
@@ -206,7 +206,7 @@ std::optional<SessionScript> parseSessionScript(const std::string& text,
                 return fail("'answer' takes a kind (message, open, save, folder, colour) and a value");
             const std::string& kind = words[0];
             const std::string& value = words[1];
-            bool cancel = strcasecmp(value.c_str(), "cancel") == 0;
+            bool cancel = ascii::equalsNoCase(value, "cancel");
             if (kind == "message") {
                 step.answerKind = AnswerKind::Message;
                 if (!parseAnswer(value, step.answer))

@@ -1,5 +1,6 @@
 #include <cctype>
 
+#include "base/ascii.h"
 #include "platform/sdl/sdl_internal.h"
 
 namespace kvr::platform::sdl {
@@ -28,7 +29,7 @@ std::string keyName(SDL_Keycode code) {
     for (const KeyName& k : kKeyNames)
         if (k.code == code) return k.name;
     if (code > 0 && code < 128 && std::isprint(code))
-        return std::string(1, static_cast<char>(std::tolower(code)));
+        return std::string(1, ascii::toLower(static_cast<char>(code)));
     return {};
 }
 

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "presentation/stage.h"
+#include "base/ascii.h"
 #include "script/evaluator.h"
 
 namespace kvr::presentation::commands {
@@ -10,7 +10,7 @@ namespace kvr::presentation::commands {
 using script::Variable;
 
 std::string resolveString(const VariableStore& vars, std::string_view raw) {
-    const std::string trimmed = trimCopy(raw);
+    const std::string trimmed = ascii::trimCopy(raw, ascii::kLineBlanks);
     if (trimmed.find('$', 1) != std::string::npos) {
         if (const Variable* v = vars.find(vars.resolveIndex(trimmed))) return v->text;
     }
@@ -24,7 +24,7 @@ double numberArgument(Evaluator& evaluator, std::string_view raw) {
 }
 
 long long delayArgument(Evaluator& evaluator, std::string_view raw) {
-    const std::string text = trimCopy(raw);
+    const std::string text = ascii::trimCopy(raw, ascii::kLineBlanks);
     long long value = std::strtoll(text.c_str(), nullptr, 10);
     if (value < 1) value = static_cast<long long>(numberArgument(evaluator, text));
     return value;
@@ -45,7 +45,7 @@ std::vector<std::string> commaFields(const VariableStore& vars, std::string_view
 }
 
 void setResult(VariableStore& vars, std::string_view name, double number, const std::string& text) {
-    const std::string resolved = vars.resolveIndex(trimCopy(name));
+    const std::string resolved = vars.resolveIndex(ascii::trimCopy(name, ascii::kLineBlanks));
     if (resolved.empty()) return;
     if (resolved.back() == '$' || resolved.find("$[") != std::string::npos) vars.setText(resolved, text);
     else vars.setNumber(resolved, number);

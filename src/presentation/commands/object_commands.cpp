@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "base/ascii.h"
 #include "document/object_views.h"
 #include "platform/message_box.h"
 #include "presentation/commands/command_arguments.h"
@@ -173,8 +174,7 @@ void moveTo(CommandContext& ctx, Presenter& presenter) {
     }
     GlideEasing easing = GlideEasing::Linear;
     if (fields.size() >= 4) {
-        std::string mode = trimCopy(fields[3]);
-        for (char& c : mode) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const std::string mode = ascii::upper(ascii::trim(fields[3], ascii::kLineBlanks));
         if (mode == "EASYTO") easing = GlideEasing::EaseTo;
         else if (mode == "EASYFROM") easing = GlideEasing::EaseFrom;
     }
@@ -211,8 +211,10 @@ CellAddress cellAddress(CommandContext& ctx) {
     else if (open != std::string::npos)
         inside = spec.substr(open + 1);
     const size_t comma = inside.rfind(',');
-    const std::string columnText = trimCopy(comma == std::string::npos ? inside : inside.substr(0, comma));
-    const std::string rowText = trimCopy(comma == std::string::npos ? std::string() : inside.substr(comma + 1));
+    const std::string columnText =
+        ascii::trimCopy(comma == std::string::npos ? inside : inside.substr(0, comma), ascii::kLineBlanks);
+    const std::string rowText =
+        ascii::trimCopy(comma == std::string::npos ? std::string() : inside.substr(comma + 1), ascii::kLineBlanks);
     CellAddress address;
     if (!columnText.empty()) address.column = truncateToInt(numberArgument(ctx.evaluator, columnText));
     if (!rowText.empty()) address.row = truncateToInt(numberArgument(ctx.evaluator, rowText));

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "base/ascii.h"
 #include "presentation/commands/command_arguments.h"
 #include "presentation/commands/command_binding.h"
 #include "presentation/presenter.h"
@@ -22,7 +23,7 @@ uint32_t clampDelay(long long ms) {
 
 void pageOrExitTimer(CommandContext& ctx, Presenter& presenter, int mode) {
     const std::string& delayText = ctx.line.object;
-    if (trimCopy(delayText).empty()) return;
+    if (ascii::trim(delayText, ascii::kLineBlanks).empty()) return;
     const long long delay = delayArgument(ctx.evaluator, resolveString(ctx.evaluator.variables(), delayText));
     if (delay < 1) {
         presenter.cancelPageTimer();
@@ -42,7 +43,7 @@ void scriptTimer(CommandContext& ctx, Presenter& presenter) {
     std::string name = spec;
     const size_t eq = spec.find('=');
     if (eq != std::string::npos && eq >= 1) {
-        const std::string timer = lowerCopy(spec.substr(0, eq));
+        const std::string timer = ascii::lower(spec.substr(0, eq));
         slot = timer == "timera" ? 1 : timer == "timerb" ? 2 : timer == "timerc" ? 3 : 0;
         name = spec.substr(eq + 1);
     }
@@ -70,7 +71,7 @@ void runScript(CommandContext& ctx, Presenter& presenter) {
 }
 
 void pause(CommandContext& ctx, Presenter& presenter) {
-    if (trimCopy(ctx.line.object).empty()) return;
+    if (ascii::trim(ctx.line.object, ascii::kLineBlanks).empty()) return;
     const double ms = numberArgument(ctx.evaluator, resolveString(ctx.evaluator.variables(), ctx.line.object));
     if (!presenter.wait(clampDelay(static_cast<long long>(ms)))) ctx.endRun = true;
 }

@@ -1,7 +1,7 @@
 // Names of kinds, click actions and embedded types in descriptions.
-#include <cctype>
 #include <iterator>
 
+#include "base/ascii.h"
 #include "document/kinds.h"
 #include "tools/pack/pack_model.h"
 
@@ -12,7 +12,7 @@ std::string normalise(const std::string& s) {
     std::string out;
     for (char c : s) {
         if (c == ' ' || c == '_' || c == '-') continue;
-        out.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+        out.push_back(ascii::toLower(c));
     }
     return out;
 }
