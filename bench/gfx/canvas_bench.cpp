@@ -83,7 +83,7 @@ void BM_KeyedBlit512(benchmark::State& state) {
 BENCHMARK(BM_KeyedBlit512);
 
 void BM_KeyedRgbDraw512(benchmark::State& state) {
-  const RgbBuffer pic = fromSurface(checker(512));
+  const kvr::image::Picture pic = fromSurface(checker(512));
   Surface dst(512, 512, 0xFFFFFF);
   Canvas c(dst);
   for (auto _ : state) {
@@ -95,11 +95,11 @@ void BM_KeyedRgbDraw512(benchmark::State& state) {
 BENCHMARK(BM_KeyedRgbDraw512);
 
 void BM_Blend50_Rgb512(benchmark::State& state) {
-  const RgbBuffer pic = fromSurface(checker(512));
-  RgbBuffer bg = RgbBuffer::create(512, 512);
+  const kvr::image::Picture pic = fromSurface(checker(512));
+  kvr::image::Picture bg = kvr::image::Picture::create(512, 512);
   for (auto _ : state) {
     blend(bg, pic, 0.5);
-    benchmark::DoNotOptimize(bg.pixels.data());
+    benchmark::DoNotOptimize(bg.rgb.data());
   }
   state.SetItemsProcessed(state.iterations() * 512 * 512);
 }

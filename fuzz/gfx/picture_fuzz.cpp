@@ -4,11 +4,12 @@
 #include <cstdint>
 
 #include "gfx/canvas.h"
-#include "gfx/image_io.h"
 #include "gfx/picture.h"
+#include "image/image_io.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kvr::gfx;
+  using namespace kvr::image;
   DecodeResult r = decodeImage(data, size);
   if (!r) {
     // Also try each reader directly on data without a signature check of ours.

@@ -7,7 +7,8 @@
 
 #include "app/tool_document_load.h"
 #include "document/codepage.h"
-#include "document/inspect/png_write.h"
+#include "image/image_io.h"
+#include "platform/atomic_file.h"
 #include "script/decompiler.h"
 
 namespace kvr::app {
@@ -45,11 +46,11 @@ struct Extractor {
     void picture(const std::string& stem, const document::Picture& p) {
         if (p.empty()) return;
         fs::path path = dir / "pictures" / (stem + ".png");
-        std::string error;
-        if (document::inspect::writePng(path.string(), p, error)) {
+        const std::string error = platform::writeFileAtomically(path.string(), image::encodePng(p));
+        if (error.empty()) {
             ++written;
         } else {
-            std::fprintf(stderr, "kvrtool extract: %s: %s\n", path.c_str(), error.c_str());
+            std::fprintf(stderr, "kvrtool extract: %s\n", error.c_str());
             ++failed;
         }
     }

@@ -1,6 +1,6 @@
 #include "document/data_blocks.h"
 
-#include "document/jpeg_decode.h"
+#include "image/image_io.h"
 #include "document/zlib_inflate.h"
 
 namespace kvr::document::detail {

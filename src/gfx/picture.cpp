@@ -5,19 +5,8 @@
 
 namespace kvr::gfx {
 
-RgbBuffer RgbBuffer::create(std::int32_t width, std::int32_t height) {
-  RgbBuffer b;
-  if (width <= 0 || height <= 0) return b;
-  if (std::int64_t{width} > kMaxBytes / 3 / height) return b;  // no overflow: checked by division
-  const std::int64_t bytes = std::int64_t{width} * height * 3;
-  b.width = width;
-  b.height = height;
-  b.pixels.assign(static_cast<std::size_t>(bytes), 0);
-  return b;
-}
-
-Surface toSurface(const RgbBuffer& buf) {
-  if (!buf.present()) return {};
+Surface toSurface(const image::Picture& buf) {
+  if (buf.empty()) return {};
   Surface s(buf.width, buf.height);
   if (!s.valid()) return s;
   for (std::int32_t y = 0; y < buf.height; ++y) {
@@ -29,19 +18,9 @@ Surface toSurface(const RgbBuffer& buf) {
   return s;
 }
 
-RgbBuffer fromSurface(const Surface& s) {
-  RgbBuffer b = RgbBuffer::create(s.width(), s.height());
-  if (!b.present()) return b;
-  for (std::int32_t y = 0; y < s.height(); ++y) {
-    const Pixel* src = s.row(y);
-    std::uint8_t* d = b.at(0, y);
-    for (std::int32_t x = 0; x < s.width(); ++x, d += 3) {
-      d[0] = (src[x] >> 16) & 0xFF;
-      d[1] = (src[x] >> 8) & 0xFF;
-      d[2] = src[x] & 0xFF;
-    }
-  }
-  return b;
+image::Picture fromSurface(const Surface& s) {
+  if (!s.valid()) return {};
+  return image::fromXrgb(s.data(), s.width(), s.height(), static_cast<std::size_t>(s.width()));
 }
 
 namespace {
@@ -61,8 +40,8 @@ void forVisible(const Canvas& c, const Rect& dev, F&& f) {
 
 }  // namespace
 
-bool drawRgbStretched(Canvas& canvas, const RgbBuffer& buf, const Rect& dstLogical) {
-  if (!buf.present()) return false;
+bool drawRgbStretched(Canvas& canvas, const image::Picture& buf, const Rect& dstLogical) {
+  if (buf.empty()) return false;
   const Point o = canvas.windowOrigin();
   std::int64_t x0 = std::int64_t{dstLogical.left} - o.x, y0 = std::int64_t{dstLogical.top} - o.y;
   std::int64_t w = dstLogical.width(), h = dstLogical.height();
@@ -85,9 +64,25 @@ bool drawRgbStretched(Canvas& canvas, const RgbBuffer& buf, const Rect& dstLogic
   return true;
 }
 
-bool drawRgb(Canvas& canvas, const RgbBuffer& buf, std::int32_t x, std::int32_t y,
+bool drawRgbResized(Canvas& canvas, const image::Picture& buf, std::int32_t x, std::int32_t y,
+                    std::int32_t w, std::int32_t h) {
+  if (buf.empty() || w <= 0 || h <= 0) return false;
+  const Point o = canvas.windowOrigin();
+  const std::int64_t x0 = std::int64_t{x} - o.x, y0 = std::int64_t{y} - o.y;
+  const Rect dev{clampCoord(x0), clampCoord(y0), clampCoord(x0 + w), clampCoord(y0 + h)};
+  Surface& s = canvas.surface();
+  forVisible(canvas, dev, [&](std::int32_t yy, std::int32_t a, std::int32_t b) {
+    const auto sy = static_cast<std::int32_t>((yy - y0) * buf.height / h);
+    Pixel* d = s.row(yy);
+    for (std::int32_t xx = a; xx < b; ++xx)
+      d[xx] = pixelOf(buf.at(static_cast<std::int32_t>((xx - x0) * buf.width / w), sy));
+  });
+  return true;
+}
+
+bool drawRgb(Canvas& canvas, const image::Picture& buf, std::int32_t x, std::int32_t y,
              std::optional<ColorRef> key) {
-  if (!buf.present()) return false;
+  if (buf.empty()) return false;
   const Point o = canvas.windowOrigin();
   const std::int64_t x0 = std::int64_t{x} - o.x, y0 = std::int64_t{y} - o.y;
   const Rect dev{clampCoord(x0), clampCoord(y0), clampCoord(x0 + buf.width),
@@ -105,10 +100,10 @@ bool drawRgb(Canvas& canvas, const RgbBuffer& buf, std::int32_t x, std::int32_t 
   return true;
 }
 
-RgbBuffer readRgb(const Canvas& canvas, std::int32_t x, std::int32_t y, std::int32_t w,
+image::Picture readRgb(const Canvas& canvas, std::int32_t x, std::int32_t y, std::int32_t w,
                   std::int32_t h) {
-  RgbBuffer b = RgbBuffer::create(w, h);
-  if (!b.present()) return b;
+  image::Picture b = image::Picture::create(w, h);
+  if (b.empty()) return b;
   const Point o = canvas.windowOrigin();
   const std::int64_t x0 = std::int64_t{x} - o.x, y0 = std::int64_t{y} - o.y;
   const Surface& s = canvas.surface();
@@ -126,11 +121,11 @@ RgbBuffer readRgb(const Canvas& canvas, std::int32_t x, std::int32_t y, std::int
   return b;
 }
 
-bool blend(RgbBuffer& bg, const RgbBuffer& pic, double opacity, const RgbBuffer* mask,
+bool blend(image::Picture& bg, const image::Picture& pic, double opacity, const image::Picture* mask,
            std::optional<ColorRef> key) {
-  if (!bg.present() || !pic.present() || bg.width != pic.width || bg.height != pic.height)
+  if (bg.empty() || pic.empty() || bg.width != pic.width || bg.height != pic.height)
     return false;
-  if (mask && !mask->present()) mask = nullptr;
+  if (mask && mask->empty()) mask = nullptr;
   const double o = (opacity >= 0) ? std::min(opacity, 1.0) : 0.0;  // NaN counts as 0
   const std::uint8_t kr = key ? redOf(*key) : 0, kg = key ? greenOf(*key) : 0,
                      kb = key ? blueOf(*key) : 0;
@@ -168,8 +163,8 @@ bool blend(RgbBuffer& bg, const RgbBuffer& pic, double opacity, const RgbBuffer*
   return true;
 }
 
-bool blendAlpha(RgbBuffer& bg, const RgbBuffer& pic, const RgbBuffer& alpha, int channel) {
-  if (!bg.present() || !pic.present() || !alpha.present() || channel < 0 || channel > 2)
+bool blendAlpha(image::Picture& bg, const image::Picture& pic, const image::Picture& alpha, int channel) {
+  if (bg.empty() || pic.empty() || alpha.empty() || channel < 0 || channel > 2)
     return false;
   if (bg.width != pic.width || bg.height != pic.height || alpha.width != pic.width ||
       alpha.height != pic.height)
@@ -188,11 +183,11 @@ bool blendAlpha(RgbBuffer& bg, const RgbBuffer& pic, const RgbBuffer& alpha, int
   return true;
 }
 
-std::optional<RgbBuffer> scaleBilinear(const RgbBuffer& src, std::int32_t width,
+std::optional<image::Picture> scaleBilinear(const image::Picture& src, std::int32_t width,
                                        std::int32_t height) {
-  if (!src.present()) return std::nullopt;
-  RgbBuffer out = RgbBuffer::create(width, height);
-  if (!out.present()) return std::nullopt;
+  if (src.empty()) return std::nullopt;
+  image::Picture out = image::Picture::create(width, height);
+  if (out.empty()) return std::nullopt;
   std::vector<std::int32_t> x0(static_cast<std::size_t>(width)), x1(x0.size());
   std::vector<double> fx(x0.size());
   for (std::int32_t x = 0; x < width; ++x) {
@@ -225,10 +220,10 @@ std::optional<RgbBuffer> scaleBilinear(const RgbBuffer& src, std::int32_t width,
   return out;
 }
 
-RgbBuffer crop(const RgbBuffer& src, std::int32_t x, std::int32_t y, std::int32_t w,
+image::Picture crop(const image::Picture& src, std::int32_t x, std::int32_t y, std::int32_t w,
                std::int32_t h) {
-  RgbBuffer out = RgbBuffer::create(w, h);
-  if (!out.present() || !src.present()) return out;
+  image::Picture out = image::Picture::create(w, h);
+  if (out.empty() || src.empty()) return out;
   const Rect part = intersect(
       Rect{x, y, clampCoord(std::int64_t{x} + w), clampCoord(std::int64_t{y} + h)},
       Rect{0, 0, src.width, src.height});

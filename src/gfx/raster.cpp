@@ -130,6 +130,20 @@ std::optional<std::pair<i64, i64>> ellipseRow(i64 w, i64 h, i64 ry) {
   return std::make_pair(xl, xr);
 }
 
+void steppedLinePixels(i64 x0, i64 y0, i64 x1, i64 y1, i64 maxSteps, const Rect& clip,
+                       const PixelFn& fn) {
+  const i64 dx = x1 - x0, dy = y1 - y0;
+  i64 steps = std::max(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy);
+  steps = std::max<i64>(std::min(steps, maxSteps), 0);
+  for (i64 s = 0; s <= steps; ++s) {
+    const double t = steps ? static_cast<double>(s) / static_cast<double>(steps) : 0.0;
+    const i64 x = std::llround(static_cast<double>(x0) + static_cast<double>(dx) * t);
+    const i64 y = std::llround(static_cast<double>(y0) + static_cast<double>(dy) * t);
+    if (x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom)
+      fn(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), s);
+  }
+}
+
 void polygonSpans(const Point* pts, std::size_t n, bool winding, const Rect& clip,
                   const SpanFn& fn) {
   if (n < 3 || clip.empty()) return;

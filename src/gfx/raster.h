@@ -25,6 +25,13 @@ using SpanFn = std::function<void(std::int32_t y, std::int32_t x0, std::int32_t 
 void linePixels(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
                 const Rect& clip, const PixelFn& fn);
 
+/// The pixels of the segment from (x0, y0) to (x1, y1) taken in unit steps along its longer
+/// axis, both ends included, each position rounded to the nearest pixel (halves away from
+/// zero). At most `maxSteps` steps are taken; only pixels inside `clip` are reported. (The
+/// outline of a window's shape polygon.)
+void steppedLinePixels(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
+                       std::int64_t maxSteps, const Rect& clip, const PixelFn& fn);
+
 /// Row extent of the ellipse inscribed in a w x h box at the origin: pixels whose centres lie
 /// inside the ellipse; the middle rows span the full width and every row has at least its
 /// middle pixel(s), so the ellipse touches all four sides of the box. Returns the inclusive [first, last] columns of row y (0 <= y < h), or

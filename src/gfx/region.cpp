@@ -50,9 +50,18 @@ Region::Region(const Rect& r) {
 }
 
 Region Region::fromRects(const std::vector<Rect>& rects) {
-  Region out;
-  for (const Rect& r : rects) out = out.united(Region(r));
-  return out;
+  // United pairwise, so that many small rectangles (a traced outline) cost n log n, not n^2.
+  std::vector<Region> parts;
+  parts.reserve(rects.size());
+  for (const Rect& r : rects)
+    if (!r.empty()) parts.emplace_back(r);
+  while (parts.size() > 1) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < parts.size(); i += 2)
+      parts[kept++] = i + 1 < parts.size() ? parts[i].united(parts[i + 1]) : std::move(parts[i]);
+    parts.resize(kept);
+  }
+  return parts.empty() ? Region{} : std::move(parts[0]);
 }
 
 Region Region::fromPolygon(const Point* points, std::size_t count, FillMode mode,
@@ -81,6 +90,32 @@ Region Region::fromPolygon(const Point* points, std::size_t count, FillMode mode
                            row.emplace_back(x0, x1);
                        });
   flushRow();
+  return out;
+}
+
+Region Region::fromMask(const std::uint8_t* mask, std::size_t size, std::int32_t width,
+                        std::int32_t height, std::uint8_t below) {
+  Region out;
+  if (!mask || width <= 0 || height <= 0) return out;
+  std::size_t lastBand = 0;
+  Spans row;
+  for (std::int32_t y = 0; y < height; ++y) {
+    const std::size_t start = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+    if (start >= size) break;
+    const std::size_t avail = std::min<std::size_t>(static_cast<std::size_t>(width), size - start);
+    const std::uint8_t* p = mask + start;
+    row.clear();
+    for (std::size_t x = 0; x < avail;) {
+      if (p[x] >= below) {
+        ++x;
+        continue;
+      }
+      const std::size_t first = x;
+      while (x < avail && p[x] < below) ++x;
+      row.emplace_back(static_cast<std::int32_t>(first), static_cast<std::int32_t>(x));
+    }
+    appendBand(out.rects_, lastBand, y, y + 1, row);
+  }
   return out;
 }
 

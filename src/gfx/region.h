@@ -26,6 +26,10 @@ class Region {
   /// are never visited, so enormous coordinates stay cheap).
   static Region fromPolygon(const Point* points, std::size_t count, FillMode mode,
                             const Rect& limit);
+  /// The pixels of a width x height mask (one byte per pixel, rows top to bottom) whose byte
+  /// is below `below`; bytes past `size` count as outside.
+  static Region fromMask(const std::uint8_t* mask, std::size_t size, std::int32_t width,
+                         std::int32_t height, std::uint8_t below);
 
   bool empty() const { return rects_.empty(); }
   const std::vector<Rect>& rects() const { return rects_; }

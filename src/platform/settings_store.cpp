@@ -12,6 +12,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/atomic_file.h"
+
 namespace kvr::platform {
 
 namespace fs = std::filesystem;
@@ -318,38 +320,12 @@ bool IniSettingsStore::write(const std::string& name, Section& section) {
     std::error_code ec;
     fs::create_directories(folder_, ec);
     ::chmod(folder_.c_str(), 0700);
-    fs::path file = fileFor(name);
-    std::string tmpl = file.string() + ".tmp-XXXXXX";
-    std::vector<char> path(tmpl.begin(), tmpl.end());
-    path.push_back('\0');
-    int fd = ::mkstemp(path.data());
-    if (fd < 0) return false;
-    ::fchmod(fd, 0600);
-    std::string text = formatIni(name, section.entries);
-    size_t done = 0;
-    bool ok = true;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (ok && ::fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
-    if (ok && ::rename(path.data(), file.c_str()) != 0) ok = false;
-    if (!ok) {
-        ::unlink(path.data());
-        return false;
-    }
-    int dir = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
+    const std::string text = formatIni(name, section.entries);
+    AtomicWriteOptions options;
+    options.mode = 0600;
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                              text.size());
+    return writeFileAtomically(fileFor(name).string(), bytes, options).empty();
 }
 
 std::optional<std::string> IniSettingsStore::getString(const std::string& section,

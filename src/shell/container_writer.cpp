@@ -1,8 +1,6 @@
 #include "shell/container_writer.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -10,8 +8,8 @@
 #include <iterator>
 #include <limits>
 
+#include "platform/atomic_file.h"
 #include "shell/container.h"
-#include "shell/fd_write.h"
 
 namespace kvr::shell {
 
@@ -100,25 +98,10 @@ std::string writeBundle(const std::string& player, const std::string& project,
     mode_t mode = 0755;
     if (::stat(player.c_str(), &st) == 0) mode = st.st_mode & 07777 & ~mode_t(S_ISUID | S_ISGID);
 
-    std::string temp = out + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) return "cannot create " + temp + ": " + std::strerror(errno);
-    std::span<const std::uint8_t> bare = bareExecutable(playerBytes);
-    std::vector<std::uint8_t> tail = containerTail(projectBytes, options);
-    bool ok = writeAll(fd, bare) && writeAll(fd, tail) && ::fchmod(fd, mode) == 0 &&
-              ::fsync(fd) == 0;
-    int saved = errno;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return "cannot write " + out + ": " + std::strerror(saved);
-    }
-    if (::rename(temp.c_str(), out.c_str()) != 0) {
-        saved = errno;
-        ::unlink(temp.c_str());
-        return "cannot write " + out + ": " + std::strerror(saved);
-    }
-    return {};
+    const std::vector<std::uint8_t> tail = containerTail(projectBytes, options);
+    platform::AtomicWriteOptions write;
+    write.mode = mode;
+    return platform::writeFileAtomically(out, {bareExecutable(playerBytes), tail}, write);
 }
 
 }  // namespace kvr::shell

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "shell/fd_write.h"
+#include "platform/atomic_file.h"
 
 namespace kvr::shell {
 
@@ -137,8 +137,7 @@ TempFileStore::TempFileStore(TempFileStore&& other) noexcept
       folder_(std::move(other.folder_)),
       wantedCheck_(other.wantedCheck_),
       ownsFolder_(other.ownsFolder_),
-      written_(std::move(other.written_)),
-      serial_(other.serial_) {
+      written_(std::move(other.written_)) {
     other.fd_ = -1;
     other.ownsFolder_ = false;
     other.written_.clear();
@@ -152,7 +151,6 @@ TempFileStore& TempFileStore::operator=(TempFileStore&& other) noexcept {
         wantedCheck_ = other.wantedCheck_;
         ownsFolder_ = other.ownsFolder_;
         written_ = std::move(other.written_);
-        serial_ = other.serial_;
         other.fd_ = -1;
         other.ownsFolder_ = false;
         other.written_.clear();
@@ -198,22 +196,12 @@ TempFileStore::WriteResult TempFileStore::tryWrite(std::string_view name,
     if (fd_ < 0 || safe.empty()) return fail();
 
     // Written under a private name first and renamed into place, so that a reader never sees
-    // half a file and a link planted under the final name is replaced, never followed.
-    std::string partial;
-    int out = -1;
-    for (int attempt = 0; attempt < 100 && out < 0; ++attempt) {
-        partial = ".kvr-partial-" + std::to_string(::getpid()) + "-" + std::to_string(++serial_);
-        out = ::openat(fd_, partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                       0600);
-        if (out < 0 && errno != EEXIST) break;
-    }
-    if (out < 0) return fail();
-    bool ok = writeAll(out, bytes);
-    ok = (::close(out) == 0) && ok;
-    if (!ok || ::renameat(fd_, partial.c_str(), fd_, safe.c_str()) != 0) {
-        ::unlinkat(fd_, partial.c_str(), 0);
-        return fail();
-    }
+    // half a file and a link planted under the final name is replaced, never followed. The
+    // files die with the session, so they are not flushed to disk.
+    platform::AtomicWriteOptions options;
+    options.mode = 0600;
+    options.durable = false;
+    if (!platform::writeFileAtomicallyAt(fd_, safe, bytes, options).empty()) return fail();
     if (std::find(written_.begin(), written_.end(), safe) == written_.end())
         written_.push_back(safe);
     result.ok = true;

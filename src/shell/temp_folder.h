@@ -103,7 +103,6 @@ private:
     FolderCheck wantedCheck_ = FolderCheck::Ok;
     bool ownsFolder_ = false;
     std::vector<std::string> written_;
-    unsigned serial_ = 0;
 };
 
 }  // namespace kvr::shell

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "document/jpeg_decode.h"
+#include "image/image_io.h"
 #include "support/document_fixtures.h"
 
 using namespace kvr::document;

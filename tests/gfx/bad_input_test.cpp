@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "gfx/canvas.h"
-#include "gfx/image_io.h"
 #include "gfx/picture.h"
 #include "test_util.h"
 
@@ -66,12 +65,12 @@ TEST(BadInput, BlitsWithHugeOrNegativeSizes) {
   c.stretchBlt(0, 0, INT32_MIN, INT32_MIN, src, 0, 0, 8, 8);
   c.transparentBlt(INT32_MAX, INT32_MAX, src, 0);
   c.transparentBlt(INT32_MIN, INT32_MIN, src, 0);
-  const RgbBuffer pic = fromSurface(src);
+  const image::Picture pic = fromSurface(src);
   drawRgbStretched(c, pic, {-kBig, -kBig, kBig, kBig});
   drawRgbStretched(c, pic, {kBig, kBig, -kBig, -kBig});
   drawRgb(c, pic, INT32_MAX, INT32_MIN, 0);
-  EXPECT_FALSE(readRgb(c, 0, 0, INT32_MAX, INT32_MAX).present());
-  EXPECT_TRUE(readRgb(c, INT32_MAX - 2, INT32_MAX - 2, 4, 4).present());
+  EXPECT_TRUE(readRgb(c, 0, 0, INT32_MAX, INT32_MAX).empty());
+  EXPECT_FALSE(readRgb(c, INT32_MAX - 2, INT32_MAX - 2, 4, 4).empty());
   SUCCEED();
 }
 
@@ -124,13 +123,13 @@ TEST(BadInput, ExtremeFontRequests) {
 }
 
 TEST(BadInput, PictureSizesBeyondTheLimitAreRefused) {
-  EXPECT_FALSE(RgbBuffer::create(100000, 100000).present());
-  EXPECT_FALSE(RgbBuffer::create(-1, 5).present());
+  EXPECT_TRUE(image::Picture::create(100000, 100000).empty());
+  EXPECT_TRUE(image::Picture::create(-1, 5).empty());
   EXPECT_FALSE(Surface(100000, 100000).valid());
-  RgbBuffer lying;
+  image::Picture lying;
   lying.width = 1000;
   lying.height = 1000;  // no pixels
-  EXPECT_FALSE(lying.present());
+  EXPECT_TRUE(lying.empty());
   Surface s(4, 4);
   Canvas c(s);
   EXPECT_FALSE(drawRgb(c, lying, 0, 0));

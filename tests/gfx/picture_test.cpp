@@ -6,12 +6,12 @@
 namespace kvr::gfx {
 namespace {
 
-RgbBuffer solid(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-  RgbBuffer buf = RgbBuffer::create(w, h);
-  for (std::size_t i = 0; i < buf.pixels.size(); i += 3) {
-    buf.pixels[i] = r;
-    buf.pixels[i + 1] = g;
-    buf.pixels[i + 2] = b;
+image::Picture solid(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  image::Picture buf = image::Picture::create(w, h);
+  for (std::size_t i = 0; i < buf.rgb.size(); i += 3) {
+    buf.rgb[i] = r;
+    buf.rgb[i + 1] = g;
+    buf.rgb[i + 2] = b;
   }
   return buf;
 }
@@ -33,58 +33,58 @@ TEST(Blend, OpacityMaskAndKey) {
       {"keyed picture pixel keeps the background", 1.0, std::nullopt, true, 0},
   };
   for (const Case& c : cases) {
-    RgbBuffer bg = solid(3, 2, 0, 0, 0);
-    const RgbBuffer pic = solid(3, 2, 255, 255, 255);
-    const RgbBuffer mask = c.maskRed ? solid(1, 1, *c.maskRed, 0, 0) : RgbBuffer{};
+    image::Picture bg = solid(3, 2, 0, 0, 0);
+    const image::Picture pic = solid(3, 2, 255, 255, 255);
+    const image::Picture mask = c.maskRed ? solid(1, 1, *c.maskRed, 0, 0) : image::Picture{};
     ASSERT_TRUE(blend(bg, pic, c.opacity, c.maskRed ? &mask : nullptr,
                       c.keyed ? std::optional<ColorRef>(0xFFFFFF) : std::nullopt))
         << c.label;
-    EXPECT_EQ(bg.pixels[0], c.expected) << c.label;
-    EXPECT_EQ(bg.pixels[17], c.expected) << c.label;
+    EXPECT_EQ(bg.rgb[0], c.expected) << c.label;
+    EXPECT_EQ(bg.rgb[17], c.expected) << c.label;
   }
-  RgbBuffer small = solid(1, 1, 0, 0, 0);
+  image::Picture small = solid(1, 1, 0, 0, 0);
   EXPECT_FALSE(blend(small, solid(2, 2, 1, 1, 1), 0.5));
 }
 
 TEST(Blend, MaskRepeatsOverTheLargerPicture) {
-  RgbBuffer bg = solid(4, 1, 0, 0, 0);
-  RgbBuffer mask = RgbBuffer::create(2, 1);
-  mask.pixels = {255, 0, 0, 0, 0, 0};
+  image::Picture bg = solid(4, 1, 0, 0, 0);
+  image::Picture mask = image::Picture::create(2, 1);
+  mask.rgb = {255, 0, 0, 0, 0, 0};
   ASSERT_TRUE(blend(bg, solid(4, 1, 200, 200, 200), 1.0, &mask));
-  EXPECT_EQ(bg.pixels[0], 200);
-  EXPECT_EQ(bg.pixels[3], 0);
-  EXPECT_EQ(bg.pixels[6], 200);
-  EXPECT_EQ(bg.pixels[9], 0);
+  EXPECT_EQ(bg.rgb[0], 200);
+  EXPECT_EQ(bg.rgb[3], 0);
+  EXPECT_EQ(bg.rgb[6], 200);
+  EXPECT_EQ(bg.rgb[9], 0);
 }
 
 TEST(BlendAlpha, ShapedArithmetic) {
-  RgbBuffer bg = solid(3, 1, 100, 100, 100);
-  const RgbBuffer pic = solid(3, 1, 200, 200, 200);
-  RgbBuffer alpha = RgbBuffer::create(3, 1);
-  alpha.pixels = {255, 0, 0, 0, 0, 0, 128, 0, 0};
+  image::Picture bg = solid(3, 1, 100, 100, 100);
+  const image::Picture pic = solid(3, 1, 200, 200, 200);
+  image::Picture alpha = image::Picture::create(3, 1);
+  alpha.rgb = {255, 0, 0, 0, 0, 0, 128, 0, 0};
   ASSERT_TRUE(blendAlpha(bg, pic, alpha, 0));
-  EXPECT_EQ(bg.pixels[0], 200);
-  EXPECT_EQ(bg.pixels[3], 100);
-  EXPECT_EQ(bg.pixels[6], (200 * 128 + 100 * 127) >> 8);
+  EXPECT_EQ(bg.rgb[0], 200);
+  EXPECT_EQ(bg.rgb[3], 100);
+  EXPECT_EQ(bg.rgb[6], (200 * 128 + 100 * 127) >> 8);
 }
 
 TEST(Scale, BilinearRule) {
-  RgbBuffer src = RgbBuffer::create(2, 1);
-  src.pixels = {0, 0, 0, 255, 255, 255};
+  image::Picture src = image::Picture::create(2, 1);
+  src.rgb = {0, 0, 0, 255, 255, 255};
   const auto out = scaleBilinear(src, 4, 1);
   ASSERT_TRUE(out);
-  EXPECT_EQ(out->pixels[0], 0);
-  EXPECT_EQ(out->pixels[3], 128);
-  EXPECT_EQ(out->pixels[6], 255);
-  EXPECT_EQ(out->pixels[9], 255);
+  EXPECT_EQ(out->rgb[0], 0);
+  EXPECT_EQ(out->rgb[3], 128);
+  EXPECT_EQ(out->rgb[6], 255);
+  EXPECT_EQ(out->rgb[9], 255);
   EXPECT_FALSE(scaleBilinear(src, 0, 5));
   EXPECT_FALSE(scaleBilinear(src, 100000, 100000));
-  EXPECT_FALSE(scaleBilinear(RgbBuffer{}, 5, 5));
+  EXPECT_FALSE(scaleBilinear(image::Picture{}, 5, 5));
 }
 
 TEST(Picture, DrawReadAndKeyRoundTrip) {
-  RgbBuffer pic = RgbBuffer::create(2, 2);
-  pic.pixels = {255, 0, 0, 0, 255, 0, 0, 0, 255, 10, 20, 30};
+  image::Picture pic = image::Picture::create(2, 2);
+  pic.rgb = {255, 0, 0, 0, 255, 0, 0, 0, 255, 10, 20, 30};
   Surface s(4, 4, 0xFFFFFF);
   Canvas c(s);
   ASSERT_TRUE(drawRgb(c, pic, 1, 1));
@@ -94,15 +94,15 @@ TEST(Picture, DrawReadAndKeyRoundTrip) {
   ASSERT_TRUE(drawRgb(c, pic, 0, 0, 0x00FF00));  // green left out
   EXPECT_EQ(s.colorAt(1, 0), 0xFFFFFFu);
   EXPECT_EQ(s.colorAt(0, 0), 0x0000FFu);
-  const RgbBuffer outside = readRgb(c, -1, -1, 2, 2);  // black outside the surface
+  const image::Picture outside = readRgb(c, -1, -1, 2, 2);  // black outside the surface
   EXPECT_EQ(outside.colorAt(0, 0), 0u);
   EXPECT_EQ(outside.colorAt(1, 1), 0x0000FFu);
-  EXPECT_FALSE(drawRgb(c, RgbBuffer{}, 0, 0));
+  EXPECT_FALSE(drawRgb(c, image::Picture{}, 0, 0));
 }
 
 TEST(Picture, StretchedDrawMirrorsAndRespectsTheClip) {
-  RgbBuffer pic = RgbBuffer::create(2, 1);
-  pic.pixels = {255, 0, 0, 0, 0, 255};
+  image::Picture pic = image::Picture::create(2, 1);
+  pic.rgb = {255, 0, 0, 0, 0, 255};
   Surface s(4, 1, 0xFFFFFF);
   Canvas c(s);
   drawRgbStretched(c, pic, {0, 0, 4, 1});
@@ -116,12 +116,12 @@ TEST(Picture, StretchedDrawMirrorsAndRespectsTheClip) {
 }
 
 TEST(Picture, SurfaceConversionKeepsChannels) {
-  RgbBuffer pic = RgbBuffer::create(1, 1);
-  pic.pixels = {1, 2, 3};
+  image::Picture pic = image::Picture::create(1, 1);
+  pic.rgb = {1, 2, 3};
   const Surface s = toSurface(pic);
   EXPECT_EQ(s.at(0, 0), 0x010203u);
   EXPECT_EQ(fromSurface(s), pic);
-  EXPECT_FALSE(toSurface(RgbBuffer{}).valid());
+  EXPECT_FALSE(toSurface(image::Picture{}).valid());
 }
 
 }  // namespace

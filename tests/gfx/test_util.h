@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "gfx/canvas.h"
-#include "gfx/image_io.h"
 #include "gfx/picture.h"
+#include "image/image_io.h"
+#include "platform/atomic_file.h"
 
 namespace kvr::gfx::test {
 
@@ -44,21 +45,21 @@ inline std::string rows(std::initializer_list<const char*> lines) {
 
 /// Compares a picture with tests/gfx/golden/<name>.png. With KVR_UPDATE_GOLDEN=1 in the
 /// environment the golden file is (re)written instead and the check passes.
-inline void expectGolden(const std::string& name, const RgbBuffer& actual) {
+inline void expectGolden(const std::string& name, const image::Picture& actual) {
   const std::filesystem::path dir = std::filesystem::path(KVR_TEST_DATA_DIR) / "gfx" / "golden";
   const std::filesystem::path file = dir / (name + ".png");
   const char* update = std::getenv("KVR_UPDATE_GOLDEN");
   if (update && std::string(update) == "1") {
     std::filesystem::create_directories(dir);
-    ASSERT_TRUE(writePng(actual, file.string())) << file;
+    ASSERT_EQ(platform::writeFileAtomically(file.string(), image::encodePng(actual)), "");
     return;
   }
-  DecodeResult expected = loadPngFile(file.string());
+  image::DecodeResult expected = image::loadPngFile(file.string());
   ASSERT_TRUE(expected) << "missing golden picture " << file
                         << " (run the test with KVR_UPDATE_GOLDEN=1 to create it)";
   if (!(*expected.picture == actual)) {
     const std::string out = (std::filesystem::temp_directory_path() / (name + ".actual.png")).string();
-    writePng(actual, out);
+    platform::writeFileAtomically(out, image::encodePng(actual));
     ADD_FAILURE() << "picture differs from " << file << "; actual written to " << out;
   }
 }

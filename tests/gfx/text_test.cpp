@@ -29,7 +29,7 @@ struct TextFixture {
     canvas.setBkMode(BkMode::Transparent);
   }
   void use(const LogFont& lf) { canvas.selectFont(fonts.create(lf)); }
-  RgbBuffer picture() const { return fromSurface(surface); }
+  image::Picture picture() const { return fromSurface(surface); }
 };
 
 TEST(Fonts, WindowsFacesResolveToMetricCompatibleSubstitutes) {

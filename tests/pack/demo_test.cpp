@@ -6,7 +6,9 @@
 #include <set>
 
 #include "document/document_reader.h"
-#include "gfx/image_io.h"
+#include "gfx/picture.h"
+#include "image/image_io.h"
+#include "platform/atomic_file.h"
 #include "presentation/harness.h"
 #include "tools/pack/pack.h"
 
@@ -36,12 +38,14 @@ TEST(Demo, PacksReadsBackAndEveryPageDraws) {
         SCOPED_TRACE(page);
         h.run(std::string("Page(\"") + page + "\")");
         ASSERT_EQ(h.currentPageName(), page);
-        gfx::RgbBuffer frame = gfx::fromSurface(h.render());
+        image::Picture frame = gfx::fromSurface(h.render());
         std::set<uint32_t> colours;
         for (int y = 0; y < frame.height; y += 2)
             for (int x = 0; x < frame.width; x += 2) colours.insert(frame.colorAt(x, y));
         EXPECT_GT(colours.size(), 6u);  // more than a background, a header and a bar
-        if (snapshots) gfx::writePng(frame, std::string(snapshots) + "/demo-" + page + ".png");
+        if (snapshots)
+            platform::writeFileAtomically(std::string(snapshots) + "/demo-" + page + ".png",
+                                          image::encodePng(frame));
     }
 
     // The Scripts page: its entry script filled in the squares; the Count button counts its

@@ -149,12 +149,8 @@ TEST(PackRoundTrip, PictureFormatsAndStorageForms) {
     document::Picture pattern = testing::patternPicture(9, 6);
     dir.write("p.png", testing::encodePngRgb(pattern));
     dir.write("p.jpg", document::writer::encodeJpeg(pattern, 95));
-#ifdef KVR_PACK_HAVE_GFX
     dir.write("p.bmp", testing::encodeBmp24(pattern));
     const char* bmp = R"(, { "kind": "bitmap", "picture1": "p.bmp" })";
-#else
-    const char* bmp = "";
-#endif
     for (const char* form : {"zlib", "raw", "jpegRaw", "methodRaw"}) {
         SCOPED_TRACE(form);
         document::Project p = packAndRead(dir, std::string(R"({
@@ -170,9 +166,7 @@ TEST(PackRoundTrip, PictureFormatsAndStorageForms) {
         const document::Picture& jpeg = page.objects[1].picture(1);
         EXPECT_EQ(jpeg.width, 9);
         EXPECT_EQ(jpeg.height, 6);
-#ifdef KVR_PACK_HAVE_GFX
         EXPECT_EQ(page.objects[2].picture(1), pattern);
-#endif
     }
 }
 

@@ -5,8 +5,9 @@
 
 #include <cstdlib>
 
-#include "gfx/image_io.h"
 #include "gfx/picture.h"
+#include "image/image_io.h"
+#include "platform/atomic_file.h"
 #include "harness.h"
 
 using namespace kvr;
@@ -32,11 +33,11 @@ document::Picture gradient(int w, int h) {
 
 void expectGolden(const gfx::Surface& frame, const std::string& name) {
     const std::string path = std::string(KVR_TEST_DATA_DIR) + "/presentation/golden/" + name;
-    const gfx::RgbBuffer actual = gfx::fromSurface(frame);
-    gfx::DecodeResult expected = gfx::loadPngFile(path);
+    const image::Picture actual = gfx::fromSurface(frame);
+    image::DecodeResult expected = image::loadPngFile(path);
     const bool update = std::getenv("KVR_UPDATE_GOLDEN") != nullptr;
     if (update && (!expected || !(*expected.picture == actual))) {
-        ASSERT_TRUE(gfx::writePng(actual, path));
+        ASSERT_EQ(platform::writeFileAtomically(path, image::encodePng(actual)), "");
         return;
     }
     ASSERT_TRUE(expected) << "missing golden picture " << path << " (run with KVR_UPDATE_GOLDEN=1)";

@@ -9,7 +9,7 @@
 
 #include "platform/backend.h"
 #include "platform/headless/session_script.h"
-#include "platform/timer_queue.h"
+#include "platform/timer_loop.h"
 
 namespace kvr::platform::headless {
 
@@ -19,38 +19,26 @@ struct AnswerQueues {
     void push(const SessionStep& step);
 };
 
-class HeadlessLoop : public EventLoop {
+// Virtual time: the clock only moves when the session script (or a nested pause) advances it,
+// and timers fire in order at their due times.
+class HeadlessLoop : public TimerLoop {
 public:
     uint64_t now() const override { return now_; }
-    void setTimer(int id, uint32_t periodMs) override { queue_.set(id, periodMs, now_); }
-    void killTimer(int id) override { queue_.kill(id); }
-    bool hasTimer(int id) const override { return queue_.has(id); }
-    void post(PostedMessage message) override { queue_.post(std::move(message)); }
-    void setHandler(EventHandler* handler) override { handler_ = handler; }
     // Runs timers until quit() or until nothing is left to run (at most one virtual hour).
     int run() override;
-    void pump() override;
+    void pump() override { dispatchDue(); }
     void pumpFor(uint32_t ms) override { advance(ms); }
-    void quit(int code) override { quitting_ = true; code_ = code; }
-    bool quitting() const override { return quitting_; }
 
     // Moves the clock forward by `ms`, handling posted messages and each timer at its due time.
     void advance(uint64_t ms);
     // Hands an input event to the handler and handles what it posted.
-    void deliver(const InputEvent& event);
-    void requestClose();
+    void deliver(const InputEvent& event) { dispatchInput(event); }
+    void requestClose() { dispatchCloseRequest(); }
     // A new run of the player starts (after the previous one quit).
-    void reset();
-    EventHandler* handler() const { return handler_; }
-    int exitCode() const { return code_; }
+    void reset() { clear(); }
 
 private:
-    void dispatchMessages();
-    TimerQueue queue_;
-    EventHandler* handler_ = nullptr;
     uint64_t now_ = 0;
-    bool quitting_ = false;
-    int code_ = 0;
 };
 
 class HeadlessWindow : public HostWindow {

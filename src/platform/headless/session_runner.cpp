@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "platform/headless/headless_backend.h"
-#include "platform/headless/png_file.h"
+#include "platform/headless/snapshot_file.h"
 
 namespace kvr::platform::headless {
 
@@ -117,7 +117,7 @@ int runSession(const SessionScript& script, Platform& platform, SessionPlayer& p
         case StepKind::Snapshot: {
             std::string error;
             const FrameCopy& frame = platform.window->lastFrame();
-            if (!writePng(step.text, frame.view(), error)) {
+            if (!writeSnapshot(step.text, frame.view(), error)) {
                 note(step, "snapshot '" + step.text + "' not written: " + error);
                 log.write("snapshot", {{"file", step.text}, {"error", error}});
             } else {

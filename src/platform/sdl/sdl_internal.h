@@ -6,37 +6,25 @@
 #include <string>
 
 #include "platform/backend.h"
-#include "platform/timer_queue.h"
+#include "platform/timer_loop.h"
 
 namespace kvr::platform::sdl {
 
 class SdlWindow;
 
-class SdlLoop : public EventLoop {
+// Real time: waits for SDL events up to the next due timer.
+class SdlLoop : public TimerLoop {
 public:
     explicit SdlLoop(SdlWindow* window) : window_(window), start_(SDL_GetTicks64()) {}
     uint64_t now() const override { return SDL_GetTicks64() - start_; }
-    void setTimer(int id, uint32_t periodMs) override { queue_.set(id, periodMs, now()); }
-    void killTimer(int id) override { queue_.kill(id); }
-    bool hasTimer(int id) const override { return queue_.has(id); }
-    void post(PostedMessage message) override { queue_.post(std::move(message)); }
-    void setHandler(EventHandler* handler) override { handler_ = handler; }
     int run() override;
     void pump() override;
     void pumpFor(uint32_t ms) override;
-    void quit(int code) override { quitting_ = true; code_ = code; }
-    bool quitting() const override { return quitting_; }
 
 private:
     void handle(const SDL_Event& event);
-    void dispatchDue();
     SdlWindow* window_;
     uint64_t start_;
-    TimerQueue queue_;
-    EventHandler* handler_ = nullptr;
-    bool quitting_ = false;
-    int code_ = 0;
-    bool leftDown_ = false;
 };
 
 class SdlWindow : public HostWindow {

@@ -44,19 +44,20 @@ unsigned modifiers(Uint16 mod) {
 }  // namespace
 
 void SdlLoop::handle(const SDL_Event& e) {
-    if (!handler_) return;
+    EventHandler* h = handler();
+    if (!h) return;
     Uint32 backdrop = window_->backdropId();
     auto fromBackdrop = [&](Uint32 id) { return backdrop != 0 && id == backdrop; };
     InputEvent in;
     auto screen = [&] { SDL_GetGlobalMouseState(&in.screenX, &in.screenY); };
     switch (e.type) {
-    case SDL_QUIT: handler_->onCloseRequest(); break;
+    case SDL_QUIT: h->onCloseRequest(); break;
     case SDL_WINDOWEVENT:
         if (fromBackdrop(e.window.windowID)) {
             // The backdrop takes no input; shown again when it comes back from the task bar.
             break;
         }
-        if (e.window.event == SDL_WINDOWEVENT_CLOSE) handler_->onCloseRequest();
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) h->onCloseRequest();
         else if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                  e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
             window_->redraw();
@@ -67,7 +68,7 @@ void SdlLoop::handle(const SDL_Event& e) {
         in.x = e.motion.x;
         in.y = e.motion.y;
         screen();
-        handler_->onInput(in);
+        h->onInput(in);
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
@@ -82,7 +83,7 @@ void SdlLoop::handle(const SDL_Event& e) {
         else
             // The second press of a double click arrives as the double click itself.
             in.kind = e.button.clicks == 2 ? InputEvent::Kind::DoubleClick : InputEvent::Kind::PointerDown;
-        handler_->onInput(in);
+        h->onInput(in);
         break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
@@ -90,60 +91,48 @@ void SdlLoop::handle(const SDL_Event& e) {
         in.kind = e.type == SDL_KEYDOWN ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
         in.key = keyName(e.key.keysym.sym);
         in.modifiers = modifiers(e.key.keysym.mod);
-        if (!in.key.empty()) handler_->onInput(in);
+        if (!in.key.empty()) h->onInput(in);
         break;
     case SDL_TEXTINPUT:
         in.kind = InputEvent::Kind::Text;
         in.text = e.text.text;
-        handler_->onInput(in);
+        h->onInput(in);
         break;
     default: break;
     }
 }
 
-void SdlLoop::dispatchDue() {
-    while (!quitting_) {
-        if (auto m = queue_.takeMessage()) {
-            if (handler_) handler_->onMessage(*m);
-            continue;
-        }
-        auto id = queue_.takeDue(now());
-        if (!id) break;
-        if (handler_) handler_->onTimer(*id);
-    }
-}
-
 void SdlLoop::pump() {
     SDL_Event e;
-    while (!quitting_ && SDL_PollEvent(&e)) handle(e);
+    while (!quitting() && SDL_PollEvent(&e)) handle(e);
     dispatchDue();
 }
 
 void SdlLoop::pumpFor(uint32_t ms) {
     uint64_t end = now() + ms;
-    while (!quitting_) {
+    while (!quitting()) {
         pump();
         uint64_t t = now();
         if (t >= end) break;
         uint64_t wait = end - t;
-        if (auto due = queue_.nextDue(); due && *due > t) wait = std::min<uint64_t>(wait, *due - t);
+        if (auto due = queue().nextDue(); due && *due > t) wait = std::min<uint64_t>(wait, *due - t);
         SDL_Event e;
         if (SDL_WaitEventTimeout(&e, static_cast<int>(std::min<uint64_t>(wait, 50)))) handle(e);
     }
 }
 
 int SdlLoop::run() {
-    while (!quitting_) {
+    while (!quitting()) {
         pump();
-        if (quitting_) break;
+        if (quitting()) break;
         int wait = 50;
         uint64_t t = now();
-        if (queue_.hasMessages()) wait = 0;
-        else if (auto due = queue_.nextDue()) wait = *due > t ? static_cast<int>(std::min<uint64_t>(*due - t, 50)) : 0;
+        if (queue().hasMessages()) wait = 0;
+        else if (auto due = queue().nextDue()) wait = *due > t ? static_cast<int>(std::min<uint64_t>(*due - t, 50)) : 0;
         SDL_Event e;
         if (wait > 0 ? SDL_WaitEventTimeout(&e, wait) : SDL_PollEvent(&e)) handle(e);
     }
-    return code_;
+    return exitCode();
 }
 
 }  // namespace kvr::platform::sdl

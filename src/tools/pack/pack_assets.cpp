@@ -6,10 +6,7 @@
 
 #include <png.h>
 
-#include "document/jpeg_decode.h"
-#ifdef KVR_PACK_HAVE_GFX
-#include "gfx/image_io.h"
-#endif
+#include "image/image_io.h"
 
 namespace kvr::pack {
 namespace {
@@ -81,25 +78,18 @@ bool loadAssetFile(const std::string& file, const std::string& jsonPath, PackCon
 bool decodePictureBytes(const std::vector<uint8_t>& bytes, document::Picture& out, std::string& error) {
     if (startsWith(bytes, {0x89, 'P', 'N', 'G'})) return decodePng(bytes, out, error);
     if (startsWith(bytes, {0xFF, 0xD8})) {
-        if (document::decodeJpeg(bytes, out)) return true;
+        if (image::decodeJpeg(bytes, out)) return true;
         error = "not a decodable JPEG";
         return false;
     }
     if (startsWith(bytes, {'B', 'M'})) {
-#ifdef KVR_PACK_HAVE_GFX
-        gfx::DecodeResult r = gfx::decodeBmp(bytes.data(), bytes.size());
+        image::DecodeResult r = image::decodeBmp(bytes.data(), bytes.size());
         if (!r) {
             error = "not a readable BMP (" + r.error + ")";
             return false;
         }
-        out.width = r.picture->width;
-        out.height = r.picture->height;
-        out.rgb = std::move(r.picture->pixels);
+        out = std::move(*r.picture);
         return true;
-#else
-        error = "BMP pictures need the picture library (kvr_gfx), which this build lacks";
-        return false;
-#endif
     }
     error = "not a PNG, JPEG or BMP picture";
     return false;

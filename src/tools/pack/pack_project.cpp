@@ -5,6 +5,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "platform/atomic_file.h"
 #include "tools/pack/pack.h"
 #include "tools/pack/pack_assets.h"
 #include "tools/pack/pack_fields.h"
@@ -216,22 +217,8 @@ std::vector<std::string> packFile(const std::string& jsonPath, const std::string
     PackResult result = buildProjectFile(jsonPath);
     if (!result.ok) return result.errors;
     std::vector<uint8_t> bytes = document::writer::writeProject(result.project, result.options);
-    std::string temp = outPath + ".part";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out || !out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())) ||
-            !out.flush()) {
-            std::error_code ec;
-            fs::remove(temp, ec);
-            return {outPath + ": cannot write the document"};
-        }
-    }
-    std::error_code ec;
-    fs::rename(temp, outPath, ec);
-    if (ec) {
-        fs::remove(temp, ec);
-        return {outPath + ": cannot write the document (" + ec.message() + ")"};
-    }
+    if (std::string error = platform::writeFileAtomically(outPath, bytes); !error.empty())
+        return {error};
     return {};
 }
 

@@ -4,9 +4,9 @@
 #include <array>
 #include <cstring>
 
-#include "gfx/image_io.h"
+#include "image/image_io.h"
 
-namespace kvr::gfx {
+namespace kvr::image {
 
 namespace {
 
@@ -70,7 +70,7 @@ DecodeResult decodeBmp(const std::uint8_t* data, std::size_t size) {
   const bool topDown = height < 0;
   if (topDown) height = -height;
   if (width <= 0 || height <= 0) return fail("empty picture");
-  if (width > RgbBuffer::kMaxBytes / 3 / height) return fail("picture too large");
+  if (width > Picture::kMaxBytes / 3 / height) return fail("picture too large");
   enum { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6 };
   if (compression != kRgb && compression != kRle8 && compression != kRle4 &&
       compression != kBitFields && compression != kAlphaBitFields)
@@ -110,8 +110,8 @@ DecodeResult decodeBmp(const std::uint8_t* data, std::size_t size) {
   (void)afterHeader;
   if (bitsOffset >= size) return fail("no pixel data");
 
-  RgbBuffer out = RgbBuffer::create(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
-  if (!out.present()) return fail("out of memory");
+  Picture out = Picture::create(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
+  if (out.empty()) return fail("out of memory");
   auto put = [&](std::int64_t x, std::int64_t row, std::uint32_t rgbValue) {
     const std::int64_t y = topDown ? row : height - 1 - row;
     std::uint8_t* p = out.at(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
@@ -202,4 +202,4 @@ DecodeResult loadBmpFile(const std::string& path) {
   return decodeBmp(bytes->data(), bytes->size());
 }
 
-}  // namespace kvr::gfx
+}  // namespace kvr::image

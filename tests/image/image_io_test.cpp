@@ -3,12 +3,13 @@
 #include <cstdio>
 #include <jpeglib.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
-#include "gfx/image_io.h"
-#include "test_util.h"
+#include "image/image_io.h"
 
-namespace kvr::gfx {
+namespace kvr::image {
 namespace {
 
 // --- A small BMP writer for fixtures ---------------------------------------------------------
@@ -50,11 +51,11 @@ std::vector<std::uint8_t> bmp(std::int32_t w, std::int32_t h, int bpp, std::uint
   return v;
 }
 
-std::string colours(const RgbBuffer& b) {
+std::string colours(const Picture& b) {
   std::string s;
   for (std::int32_t y = 0; y < b.height; ++y) {
     for (std::int32_t x = 0; x < b.width; ++x) {
-      const ColorRef c = b.colorAt(x, y);
+      const std::uint32_t c = b.colorAt(x, y);
       s += c == 0x0000FF ? 'r' : c == 0x00FF00 ? 'g' : c == 0xFF0000 ? 'b' : c == 0 ? 'k' : c == 0xFFFFFF ? 'w' : '?';
     }
     s += '\n';
@@ -115,7 +116,8 @@ TEST(Bmp, RefusesWhatItCannotRead) {
 
 // --- JPEG ------------------------------------------------------------------------------------
 
-std::vector<std::uint8_t> encodeJpeg(const RgbBuffer& b, bool grey = false) {
+// Written with libjpeg itself, so that the decoder is checked against an encoder of its own.
+std::vector<std::uint8_t> libjpegFile(const Picture& b, bool grey = false) {
   jpeg_compress_struct c;
   jpeg_error_mgr err;
   c.err = jpeg_std_error(&err);
@@ -149,8 +151,8 @@ std::vector<std::uint8_t> encodeJpeg(const RgbBuffer& b, bool grey = false) {
   return out;
 }
 
-RgbBuffer gradient(int w, int h) {
-  RgbBuffer b = RgbBuffer::create(w, h);
+Picture gradient(int w, int h) {
+  Picture b = Picture::create(w, h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       std::uint8_t* p = b.at(x, y);
@@ -162,17 +164,17 @@ RgbBuffer gradient(int w, int h) {
 }
 
 TEST(Jpeg, DecodesColourAndGrey) {
-  const RgbBuffer src = gradient(33, 17);
+  const Picture src = gradient(33, 17);
   for (bool grey : {false, true}) {
-    const auto file = encodeJpeg(src, grey);
+    const auto file = libjpegFile(src, grey);
     const DecodeResult r = decodeJpeg(file.data(), file.size());
     ASSERT_TRUE(r) << r.error;
     ASSERT_EQ(r.picture->width, 33);
     ASSERT_EQ(r.picture->height, 17);
     int worst = 0;
-    for (std::size_t i = 0; i < src.pixels.size(); i += 3) {
-      const int expect = grey ? src.pixels[i] : src.pixels[i + 1];
-      const int got = r.picture->pixels[i + 1];
+    for (std::size_t i = 0; i < src.rgb.size(); i += 3) {
+      const int expect = grey ? src.rgb[i] : src.rgb[i + 1];
+      const int got = r.picture->rgb[i + 1];
       worst = std::max(worst, std::abs(expect - got));
     }
     EXPECT_LE(worst, 8) << (grey ? "grey" : "colour");
@@ -180,7 +182,7 @@ TEST(Jpeg, DecodesColourAndGrey) {
 }
 
 TEST(Jpeg, CorruptDataFailsWithoutEndingTheProgram) {
-  const auto file = encodeJpeg(gradient(16, 16));
+  const auto file = libjpegFile(gradient(16, 16));
   EXPECT_FALSE(decodeJpeg(file.data(), 3));
   EXPECT_FALSE(decodeJpeg(nullptr, 0));
   std::vector<std::uint8_t> garbage(200, 0x55);
@@ -196,22 +198,64 @@ TEST(Jpeg, CorruptDataFailsWithoutEndingTheProgram) {
   }
 }
 
+TEST(Jpeg, DecodesIntoAPictureWithinALimit) {
+  const Picture src = gradient(20, 10);
+  const auto file = encodeJpeg(src, 95);
+  ASSERT_FALSE(file.empty());
+  Picture out;
+  ASSERT_TRUE(decodeJpeg(file, out));
+  EXPECT_EQ(out.width, 20);
+  EXPECT_EQ(out.height, 10);
+  // One byte short of the pixels' size: refused, and the picture is left empty.
+  EXPECT_FALSE(decodeJpeg(file, out, 20 * 10 * 3 - 1));
+  EXPECT_TRUE(out.empty());
+  EXPECT_TRUE(decodeJpeg(file, out, 20 * 10 * 3));
+  EXPECT_FALSE(decodeJpeg(std::span<const std::uint8_t>(file).first(3), out));
+  EXPECT_TRUE(encodeJpeg(Picture{}).empty());
+}
+
 TEST(Png, RoundTripAndFiles) {
-  const RgbBuffer src = gradient(7, 5);
+  const Picture src = gradient(7, 5);
   const auto bytes = encodePng(src);
   ASSERT_FALSE(bytes.empty());
   const DecodeResult back = decodePng(bytes.data(), bytes.size());
   ASSERT_TRUE(back);
   EXPECT_EQ(*back.picture, src);
-  const auto path = (std::filesystem::temp_directory_path() / "kvr_gfx_png_test.png").string();
-  ASSERT_TRUE(writePng(src, path));
-  EXPECT_EQ(*loadPngFile(path).picture, src);
   EXPECT_EQ(*decodeImage(bytes.data(), bytes.size()).picture, src);
+  const auto path = (std::filesystem::temp_directory_path() / "kvr_image_png_test.png").string();
+  {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+  EXPECT_EQ(*loadPngFile(path).picture, src);
+  EXPECT_FALSE(readFileBytes(path, bytes.size() - 1));  // over the size limit
   std::filesystem::remove(path);
-  EXPECT_FALSE(writePng(src, "/nonexistent-dir/x.png"));
+  EXPECT_TRUE(encodePng(Picture{}).empty());
   EXPECT_FALSE(decodePng(bytes.data(), bytes.size() / 2));
   EXPECT_FALSE(loadJpegFile("/nonexistent-file.jpg"));
+  EXPECT_FALSE(decodeImage(bytes.data(), 4));
+}
+
+TEST(Picture, SizesAndPixelsFromThirtyTwoBits) {
+  EXPECT_TRUE(Picture::create(100000, 100000).empty());
+  EXPECT_TRUE(Picture::create(0, 5).empty());
+  EXPECT_EQ(Picture::create(2, 3).rgb.size(), 18u);
+  Picture lying;
+  lying.width = 2;
+  lying.height = 2;
+  lying.rgb.resize(11);  // one byte short
+  EXPECT_TRUE(lying.empty());
+  // Two rows of two pixels, three pixels apart: the padding pixel is skipped.
+  const std::uint32_t xrgb[] = {0x112233, 0xFF0000, 0xDEAD, 0x00FF00, 0x0000FF, 0xBEEF};
+  const Picture p = fromXrgb(xrgb, 2, 2, 3);
+  ASSERT_FALSE(p.empty());
+  EXPECT_EQ(p.rgb, (std::vector<std::uint8_t>{0x11, 0x22, 0x33, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF}));
+  EXPECT_EQ(p.colorAt(0, 0), 0x332211u);
+  EXPECT_TRUE(fromXrgb(nullptr, 2, 2, 2).empty());
+  EXPECT_TRUE(fromXrgb(xrgb, 3, 1, 2).empty());  // rows overlap
 }
 
 }  // namespace
-}  // namespace kvr::gfx
+}  // namespace kvr::image

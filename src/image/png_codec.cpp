@@ -1,16 +1,14 @@
-// PNG writing (snapshots, extraction) and reading (golden pictures) with libpng.
+// PNG encoding (snapshots, extraction) and decoding (golden pictures, picture files) with libpng.
 #include <png.h>
 
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 
-#include "gfx/image_io.h"
+#include "image/image_io.h"
 
-namespace kvr::gfx {
+namespace kvr::image {
 
 namespace {
 
@@ -36,9 +34,9 @@ void readFromMemory(png_structp png, png_bytep out, png_size_t len) {
 
 }  // namespace
 
-std::vector<std::uint8_t> encodePng(const RgbBuffer& buf) {
+std::vector<std::uint8_t> encodePng(const Picture& buf) {
   std::vector<std::uint8_t> out;
-  if (!buf.present()) return out;
+  if (buf.empty()) return out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
   if (!png) return out;
   png_infop info = png_create_info_struct(png);
@@ -59,32 +57,9 @@ std::vector<std::uint8_t> encodePng(const RgbBuffer& buf) {
   return out;
 }
 
-bool writePng(const RgbBuffer& buf, const std::string& path) {
-  const std::vector<std::uint8_t> bytes = encodePng(buf);
-  if (bytes.empty()) return false;
-  const std::string temp = path + ".part";
-  {
-    std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-    if (!f) return false;
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!f.good()) {
-      f.close();
-      std::remove(temp.c_str());
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, path, ec);
-  if (ec) {
-    std::remove(temp.c_str());
-    return false;
-  }
-  return true;
-}
-
 namespace {
 // The decoding proper; only C structures and pointers live in this frame (see png_longjmp).
-bool decodePngCore(const std::uint8_t* data, std::size_t size, RgbBuffer* out) {
+bool decodePngCore(const std::uint8_t* data, std::size_t size, Picture* out) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
@@ -99,7 +74,7 @@ bool decodePngCore(const std::uint8_t* data, std::size_t size, RgbBuffer* out) {
   png_set_user_limits(png, 30000, 30000);
   png_read_info(png, info);
   const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
-  if (std::int64_t{w} * h * 3 > RgbBuffer::kMaxBytes) png_error(png, "too large");
+  if (std::int64_t{w} * h * 3 > Picture::kMaxBytes) png_error(png, "too large");
   png_set_expand(png);
   png_set_strip_16(png);
   png_set_strip_alpha(png);
@@ -107,8 +82,8 @@ bool decodePngCore(const std::uint8_t* data, std::size_t size, RgbBuffer* out) {
   png_set_interlace_handling(png);
   png_read_update_info(png, info);
   if (png_get_rowbytes(png, info) != static_cast<png_size_t>(w) * 3) png_error(png, "layout");
-  *out = RgbBuffer::create(static_cast<std::int32_t>(w), static_cast<std::int32_t>(h));
-  if (!out->present()) png_error(png, "out of memory");
+  *out = Picture::create(static_cast<std::int32_t>(w), static_cast<std::int32_t>(h));
+  if (out->empty()) png_error(png, "out of memory");
   rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * h));
   if (!rows) png_error(png, "out of memory");
   for (png_uint_32 y = 0; y < h; ++y) rows[y] = out->at(0, static_cast<std::int32_t>(y));
@@ -125,7 +100,7 @@ DecodeResult decodePng(const std::uint8_t* data, std::size_t size) {
     result.error = "not a PNG file";
     return result;
   }
-  RgbBuffer picture;
+  Picture picture;
   if (!decodePngCore(data, size, &picture)) {
     result.error = "PNG: corrupt data";
     return result;
@@ -140,24 +115,4 @@ DecodeResult loadPngFile(const std::string& path) {
   return decodePng(bytes->data(), bytes->size());
 }
 
-std::optional<std::vector<std::uint8_t>> readFileBytes(const std::string& path,
-                                                       std::uint64_t limit) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return std::nullopt;
-  f.seekg(0, std::ios::end);
-  const std::streamoff len = f.tellg();
-  if (len < 0 || static_cast<std::uint64_t>(len) > limit) return std::nullopt;
-  f.seekg(0, std::ios::beg);
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(len));
-  if (len > 0 && !f.read(reinterpret_cast<char*>(bytes.data()), len)) return std::nullopt;
-  return bytes;
-}
-
-DecodeResult decodeImage(const std::uint8_t* data, std::size_t size) {
-  if (data && size >= 2 && data[0] == 0xFF && data[1] == 0xD8) return decodeJpeg(data, size);
-  if (data && size >= 2 && data[0] == 'B' && data[1] == 'M') return decodeBmp(data, size);
-  if (data && size >= 8 && png_sig_cmp(data, 0, 8) == 0) return decodePng(data, size);
-  return {std::nullopt, "unknown picture format"};
-}
-
-}  // namespace kvr::gfx
+}  // namespace kvr::image
