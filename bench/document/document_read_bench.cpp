@@ -141,7 +141,7 @@ void BM_ReadProject(benchmark::State& state) {
     ReadOptions options;
     for (auto _ : state) {
         Project project;
-        ReadResult r = OpenProjectDocument(c.path, options, project);
+        ReadResult r = ReadDocumentFile(c.path, options, project);
         if (r.failed || project.pages.size() != kPages) state.SkipWithError("read failed");
         benchmark::DoNotOptimize(project);
     }
@@ -173,7 +173,7 @@ void runReference(Corpus& c) {
 void runRead(Corpus& c) {
     Project project;
     ReadOptions options;
-    ReadResult r = OpenProjectDocument(c.path, options, project);
+    ReadResult r = ReadDocumentFile(c.path, options, project);
     if (r.failed || project.pages.size() != kPages) std::abort();
     benchmark::DoNotOptimize(project);
 }
@@ -242,7 +242,7 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--read-once") == 0) {
         Project project;
         ReadOptions options;
-        ReadResult r = OpenProjectDocument(argv[2], options, project);
+        ReadResult r = ReadDocumentFile(argv[2], options, project);
         // VmHWM: this process's peak resident memory in kB.
         std::ifstream status("/proc/self/status");
         std::string line;

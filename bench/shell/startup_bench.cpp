@@ -73,7 +73,7 @@ void BM_DocumentReadAlone(benchmark::State& state) {
         platform::RecordingMessageSink messages;
         document::ReadOptions options;
         options.messages = &messages;
-        auto r = document::OpenProjectDocument(path, options, project);
+        auto r = document::ReadDocumentFile(path, options, project);
         benchmark::DoNotOptimize(r);
     }
     state.counters["bytes"] = static_cast<double>(fs::file_size(path));
@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
         platform::RecordingMessageSink messages;
         document::ReadOptions options;
         options.messages = &messages;
-        auto r = document::OpenProjectDocument(argv[2], options, project);
+        auto r = document::ReadDocumentFile(argv[2], options, project);
         return r.failed ? 1 : 0;
     }
     benchmark::Initialize(&argc, argv);

@@ -6,8 +6,7 @@
 #include "app/tools.h"
 
 namespace kvr::app {
-// Subcommand entry points, one per tool_<name>.cpp.
-// (declarations are added with their rows below)
+// Subcommand entry points, one per tool_<name>.cpp; each has a row in the table below.
 int runScript(int argc, char** argv);
 int runDecompile(int argc, char** argv);
 int runBundle(int argc, char** argv);

@@ -40,7 +40,7 @@ inline ToolDocument loadToolDocument(const std::string& path, const std::string&
             doc.result.error = "cannot read the appended project";
         }
     } else {
-        doc.result = document::OpenProjectDocument(path, options, doc.project);
+        doc.result = document::ReadDocumentFile(path, options, doc.project);
     }
     for (const auto& e : sink.entries()) doc.messages.push_back(e.request.text);
     return doc;

@@ -46,7 +46,7 @@ ReadResult ReadDocument(std::span<const uint8_t> archive, const ReadOptions& opt
 
 // Reads a separate project document from a file; a file that cannot be opened fails without
 // a message.
-ReadResult OpenProjectDocument(const std::string& path, const ReadOptions& options,
+ReadResult ReadDocumentFile(const std::string& path, const ReadOptions& options,
                                Project& project);
 
 const char* readFailureName(ReadFailure failure);

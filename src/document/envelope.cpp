@@ -141,7 +141,7 @@ ReadResult ReadDocument(std::span<const uint8_t> archive, const ReadOptions& opt
     return result;
 }
 
-ReadResult OpenProjectDocument(const std::string& path, const ReadOptions& options, Project& project) {
+ReadResult ReadDocumentFile(const std::string& path, const ReadOptions& options, Project& project) {
     std::ifstream file(path, std::ios::binary);
     ReadResult result;
     if (!file) {

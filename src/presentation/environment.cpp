@@ -83,8 +83,7 @@ double EnvironmentHost::environment(EnvFunction function, const std::vector<std:
             if (o == nullptr) return -1;
             return (o->hidden == 0 && o->shown != 0) ? 1 : 0;
         }
-        // Image viewers, their scroll bars and video players come with their own components;
-        // until then no object has them.
+        // No object has a picture view, scroll bars or a video player here: the figures are 0.
         case EnvFunction::ImageScrollX:
         case EnvFunction::ImageScrollY:
         case EnvFunction::ImageWidth:

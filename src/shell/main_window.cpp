@@ -320,7 +320,7 @@ void MainWindow::switchToPendingProject() {
     loop.killTimer(kPendingProjectTimer);
     switching_ = true;
     LoadedProject next;
-    if (openProjectDocument(pendingProject_, services_.load, next.project)) {
+    if (OpenProjectDocument(pendingProject_, services_.load, next.project)) {
         // The window keeps the size, frame and position of the first project; the variables
         // go on into the next one.
         next.path = pendingProject_;

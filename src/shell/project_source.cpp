@@ -31,7 +31,7 @@ bool readContainer(const std::string& path, const LoadOptions& options, const St
     // appended project is used, without a message.
     if (commandLineFirst && !request.projectArgument.empty()) {
         document::Project project;
-        if (openProjectDocument(request.projectArgument, options, project)) {
+        if (OpenProjectDocument(request.projectArgument, options, project)) {
             out.project = std::move(project);
             out.path = request.projectArgument;
             out.fromContainer = false;
@@ -68,10 +68,10 @@ bool looksLikeProject(const std::string& path) {
     return text.find("Korvander") != std::string::npos;
 }
 
-bool openProjectDocument(const std::string& path, const LoadOptions& options,
+bool OpenProjectDocument(const std::string& path, const LoadOptions& options,
                          document::Project& project) {
     document::Project fresh;
-    document::ReadResult r = document::OpenProjectDocument(path, readOptions(options), fresh);
+    document::ReadResult r = document::ReadDocumentFile(path, readOptions(options), fresh);
     if (r.failed && (r.failure == document::ReadFailure::CannotOpen ||
                      r.failure == document::ReadFailure::NotAProject ||
                      r.failure == document::ReadFailure::VersionZero))
@@ -110,7 +110,7 @@ LoadStatus loadStartProject(const StartRequest& request, const LoadOptions& opti
     }
     document::Project project;
     document::ReadResult r =
-        document::OpenProjectDocument(path, readOptions(options), project);
+        document::ReadDocumentFile(path, readOptions(options), project);
     if (r.failure == document::ReadFailure::CannotOpen || r.failure == document::ReadFailure::NotAProject) {
         say("Cannot Open " + path + "\nThe file is not a Korvander project.");
         return LoadStatus::Failed;

@@ -37,7 +37,7 @@ LoadStatus loadStartProject(const StartRequest& request, const LoadOptions& opti
 
 // Reads a project document (for the hand-over and for switching projects). No message when the
 // file cannot be opened or is not a project.
-bool openProjectDocument(const std::string& path, const LoadOptions& options,
+bool OpenProjectDocument(const std::string& path, const LoadOptions& options,
                          document::Project& project);
 
 // Whether the file starts with an archive string that contains "Korvander".

@@ -18,7 +18,8 @@ namespace kvr::shell {
 
 namespace {
 
-bool writeAll(int fd, const void* data, size_t size) {
+// Sends the whole buffer over the socket; a peer that went away is an error, not a signal.
+bool sendAll(int fd, const void* data, size_t size) {
     const char* p = static_cast<const char*>(data);
     while (size > 0) {
         ssize_t n = ::send(fd, p, size, MSG_NOSIGNAL);
@@ -205,7 +206,7 @@ std::optional<std::string> InstanceServer::poll() {
         }
         if (ok) {
             char ack = 1;
-            writeAll(client, &ack, 1);
+            sendAll(client, &ack, 1);
         }
         ::close(client);
         if (ok) return text;
@@ -225,7 +226,7 @@ bool sendToRunningInstance(const std::string& socketPath, const std::string& com
     uint32_t size = static_cast<uint32_t>(text.size());
     timeval tv{5, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    bool ok = writeAll(fd, &size, sizeof size) && writeAll(fd, text.data(), text.size());
+    bool ok = sendAll(fd, &size, sizeof size) && sendAll(fd, text.data(), text.size());
     // The running copy confirms once it has the whole line (on its next poll). A copy busy with
     // a modal box may not answer in time; the line is queued in the socket all the same.
     char ack = 0;

@@ -69,7 +69,7 @@ json packReadInspect(const TempFolder& dir, const json& description) {
     platform::RecordingMessageSink sink;
     document::ReadOptions options;
     options.messages = &sink;
-    document::ReadResult result = document::OpenProjectDocument(dir.file("out.kvp"), options, project);
+    document::ReadResult result = document::ReadDocumentFile(dir.file("out.kvp"), options, project);
     EXPECT_FALSE(result.failed) << result.error;
     document::inspect::InspectInput in;
     in.project = &project;

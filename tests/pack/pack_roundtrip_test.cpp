@@ -25,7 +25,7 @@ document::Project packAndRead(const TempFolder& dir, const std::string& json) {
     platform::RecordingMessageSink sink;
     document::ReadOptions options;
     options.messages = &sink;
-    document::ReadResult result = document::OpenProjectDocument(dir.file("out.kvp"), options, project);
+    document::ReadResult result = document::ReadDocumentFile(dir.file("out.kvp"), options, project);
     EXPECT_FALSE(result.failed) << result.error;
     EXPECT_TRUE(sink.entries().empty());
     return project;
