@@ -6,19 +6,17 @@
 //
 //   build/doc-rel/bench/document/bench_document [--benchmark_repetitions=3]
 #include <benchmark/benchmark.h>
-
+#include <jpeglib.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <jpeglib.h>
-#include <zlib.h>
 
 #include "document/document_reader.h"
 #include "document/writer/project_writer.h"
@@ -80,7 +78,8 @@ Corpus& corpus() {
                 obj.name = "Object " + std::to_string(pg) + "_" + std::to_string(o);
                 obj.text = "Some text of object " + std::to_string(o);
                 obj.rect = {o * 10, o * 5, o * 10 + 100, o * 5 + 40};
-                if (obj.kind == 3 && picture < kZlibPictures) obj.picture(1) = syntheticPicture(uint32_t(picture++));
+                if (obj.kind == 3 && picture < kZlibPictures)
+                    obj.picture(1) = syntheticPicture(uint32_t(picture++));
                 page.objects.push_back(std::move(obj));
             }
             p.pages.push_back(std::move(page));
@@ -93,7 +92,8 @@ Corpus& corpus() {
         plain.envelope = w::EnvelopeForm::Plain;
         std::vector<uint8_t> inner = w::writeProject(p, plain);
         c.innerSize = inner.size();
-        c.document = w::wrapEnvelope(std::span<const uint8_t>(inner).subspan(16), 27, w::EnvelopeForm::Compressed);
+        c.document = w::wrapEnvelope(std::span<const uint8_t>(inner).subspan(16), 27,
+                                     w::EnvelopeForm::Compressed);
         // The reference's blocks: the envelope stream, the same picture streams, the same JPEGs.
         c.zlibBlocks.push_back(w::zlibCompress(inner));
         c.zlibSizes.push_back(uint32_t(inner.size()));
@@ -111,7 +111,8 @@ Corpus& corpus() {
         }
         c.path = "/tmp/kvr_bench_document_" + std::to_string(getpid()) + ".kvp";
         std::ofstream out(c.path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(c.document.data()), std::streamsize(c.document.size()));
+        out.write(reinterpret_cast<const char*>(c.document.data()),
+                  std::streamsize(c.document.size()));
         return c;
     }();
     return c;
@@ -200,7 +201,10 @@ void BM_ReadOverReference(benchmark::State& state) {
         for (int step = 0; step < 2; ++step) {
             bool read = (step == 0) == (round % 2 == 0);
             double t0 = cpuSeconds();
-            if (read) runRead(c); else runReference(c);
+            if (read)
+                runRead(c);
+            else
+                runReference(c);
             (read ? readCpu : refCpu) += cpuSeconds() - t0;
         }
         ++round;
@@ -218,11 +222,15 @@ void BM_ReadPeakMemory(benchmark::State& state) {
     for (auto _ : state) {
         char self[4096];
         ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-        if (n <= 0) { state.SkipWithError("no /proc/self/exe"); break; }
+        if (n <= 0) {
+            state.SkipWithError("no /proc/self/exe");
+            break;
+        }
         self[n] = 0;
         std::string command = std::string(self) + " --read-once " + c.path;
         FILE* child = popen(command.c_str(), "r");
-        if (!child || std::fscanf(child, "%lf", &peakKb) != 1) state.SkipWithError("child read failed");
+        if (!child || std::fscanf(child, "%lf", &peakKb) != 1)
+            state.SkipWithError("child read failed");
         if (child && pclose(child) != 0) state.SkipWithError("child read failed");
     }
     double budget = (double(c.innerSize) + double(c.pixelBytes)) * 1.2 / 1e6;

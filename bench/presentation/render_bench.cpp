@@ -64,8 +64,13 @@ struct Scene {
         for (int i = 0; i < 20; ++i) {
             auto& b = add(KIND_BITMAP, (i % 5) * 200 + 20, (i / 5) * 180 + 40, 96, 96);
             b.picture(1) = picture(96, 96, i);
-            if (i % 4 == 0) { b.blend = 1; b.opacity = 0.5; }
-            else if (i % 4 == 1) { b.transparent1 = 1; b.colour1 = 0x000000; }
+            if (i % 4 == 0) {
+                b.blend = 1;
+                b.opacity = 0.5;
+            } else if (i % 4 == 1) {
+                b.transparent1 = 1;
+                b.colour1 = 0x000000;
+            }
         }
         for (int i = 0; i < 10; ++i) {
             auto& b = add(KIND_TEXT_BUTTON, i * 100 + 5, 730, 90, 30);

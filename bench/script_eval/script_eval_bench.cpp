@@ -44,7 +44,8 @@ void Expressions(benchmark::State& state) {
     ev.evaluateAssignment("i=1");
     long count = 0;
     for (auto _ : state) {
-        for (const std::string& text : kTexts) benchmark::DoNotOptimize(ev.evaluateAssignment(text));
+        for (const std::string& text : kTexts)
+            benchmark::DoNotOptimize(ev.evaluateAssignment(text));
         benchmark::DoNotOptimize(ev.evaluateCondition("(i>5)&(s$<>'abc')"));
         ev.variables().setText("s$", "");
         count += static_cast<long>(kTexts.size()) + 1;

@@ -5,6 +5,8 @@
 // program prints the ratio of the two times (goal: at most 1.5). Both are CPU times (the Lua
 // figure includes starting the interpreter), so a busy machine does not skew the ratio.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,9 +14,6 @@
 #include <iterator>
 #include <map>
 #include <string>
-
-#include <sys/resource.h>
-#include <time.h>
 
 #include "platform/message_box.h"
 #include "script/compiler.h"

@@ -60,7 +60,8 @@ const std::string& projectPath() {
         auto bytes = document::writer::writeProject(p);
         fs::path file = benchFolder() / "bench.kvp";
         std::ofstream(file, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
         return file.string();
     }();
     return path;

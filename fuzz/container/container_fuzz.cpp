@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (bare.size() != info.payloadOffset) std::abort();
     BundleOptions options;
     if (info.singleInstance && !info.instanceName.empty()) options.instanceName = info.instanceName;
-    std::span<const std::uint8_t> project(payload.data(), static_cast<std::size_t>(info.projectSize()));
+    std::span<const std::uint8_t> project(payload.data(),
+                                          static_cast<std::size_t>(info.projectSize()));
     if (checkBundle(project, options).empty()) {
         std::vector<std::uint8_t> rebuilt(bare.begin(), bare.end());
         std::vector<std::uint8_t> tail = containerTail(project, options);

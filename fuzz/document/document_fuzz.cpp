@@ -13,12 +13,16 @@ namespace {
 
 class NullSink : public kvr::platform::MessageSink {
 public:
-    kvr::platform::Answer show(const kvr::platform::MessageRequest&) override { return kvr::platform::Answer::Ok; }
+    kvr::platform::Answer show(const kvr::platform::MessageRequest&) override {
+        return kvr::platform::Answer::Ok;
+    }
 };
 
 class DiscardStore : public kvr::document::EmbeddedFileStore {
 public:
-    Result write(const std::string& name, std::span<const uint8_t>) override { return {true, "/nonexistent/" + name}; }
+    Result write(const std::string& name, std::span<const uint8_t>) override {
+        return {true, "/nonexistent/" + name};
+    }
 };
 
 }  // namespace

@@ -32,11 +32,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::string_view text = input.substr(start, end - start);
         const bool condition = (line++ % 3) == 2;
         for (int pass = 0; pass < 2; ++pass) {
-            const double a = condition ? cached.evaluateCondition(text) : cached.evaluateAssignment(text);
-            const double b = condition ? fresh.evaluateCondition(text) : fresh.evaluateAssignment(text);
+            const double a =
+                condition ? cached.evaluateCondition(text) : cached.evaluateAssignment(text);
+            const double b =
+                condition ? fresh.evaluateCondition(text) : fresh.evaluateAssignment(text);
             // The cached form must give exactly what reading the text again gives.
             if (!(a == b || (a != a && b != b))) __builtin_trap();
-            if (cached.errorMessage() != fresh.errorMessage() || cached.errorLocation() != fresh.errorLocation()) {
+            if (cached.errorMessage() != fresh.errorMessage() ||
+                cached.errorLocation() != fresh.errorLocation()) {
                 __builtin_trap();
             }
         }

@@ -64,8 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     host.runner = &engine.runner();
     CommandExecutor& commands = engine.commands();
     commands.setHandler(CMD_RUN_SCRIPT, [&](CommandContext& ctx) { ctx.runner.runCounted(block); });
-    commands.setHandler(CMD_PAUSE, [](CommandContext& ctx) { ctx.endRun = !ctx.runner.pumpMessages(); });
-    commands.setHandler(findCommand("Exit")->code, [](CommandContext& ctx) { ctx.runner.stopAll(); });
+    commands.setHandler(CMD_PAUSE,
+                        [](CommandContext& ctx) { ctx.endRun = !ctx.runner.pumpMessages(); });
+    commands.setHandler(findCommand("Exit")->code,
+                        [](CommandContext& ctx) { ctx.runner.stopAll(); });
     engine.runner().setLineBudget(20000);
     engine.runner().run(block);
     return 0;

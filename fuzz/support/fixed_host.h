@@ -79,7 +79,8 @@ public:
         return dir_ + "/" + name;
     }
 
-    double environment(script::EnvFunction function, const std::vector<std::string>& arguments) override {
+    double environment(script::EnvFunction function,
+                       const std::vector<std::string>& arguments) override {
         if (function == script::EnvFunction::ProcFreq) return 1000;
         return EvalHost::environment(function, arguments);
     }
@@ -105,8 +106,10 @@ inline void fixClockAndRandom(script::Evaluator& evaluator) {
     moment.tm_min = 5;
     moment.tm_sec = 6;
     for (const presentation::ClockValue& value : presentation::clockValues(moment)) {
-        if (value.isText) evaluator.variables().setText(value.name, value.text);
-        else evaluator.variables().setNumber(value.name, value.number);
+        if (value.isText)
+            evaluator.variables().setText(value.name, value.text);
+        else
+            evaluator.variables().setNumber(value.name, value.number);
     }
 }
 

@@ -1,6 +1,7 @@
 // kvrplayer: plays a Korvander project in a window, or headless driven by a session script.
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -8,8 +9,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <CLI/CLI.hpp>
 
 #include "platform/backend.h"
 #include "platform/headless/headless_backend.h"
@@ -78,8 +77,9 @@ int parseOptions(int argc, char** argv, Options& o) {
     app.add_option("--soundfont", o.soundfont, "General MIDI soundfont for MIDI music");
     app.add_option("--cd", o.cdFolder, "folder that stands for the CD-ROM drive");
     app.add_option("--drive", o.drives, "map a drive letter to a folder: X=DIR")->take_all();
-    app.add_option("project", o.projectArgs,
-                   "the project (.kvp or standalone .exe) and its own arguments, e.g. ECPA|SA:Intro");
+    app.add_option(
+        "project", o.projectArgs,
+        "the project (.kvp or standalone .exe) and its own arguments, e.g. ECPA|SA:Intro");
     app.positionals_at_end(false);
     app.allow_extras(true);
     try {
@@ -150,7 +150,8 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "kvrplayer: %s:%d: %s\n", o.session.c_str(), error.line,
                              error.message.c_str());
             else
-                std::fprintf(stderr, "kvrplayer: %s: %s\n", o.session.c_str(), error.message.c_str());
+                std::fprintf(stderr, "kvrplayer: %s: %s\n", o.session.c_str(),
+                             error.message.c_str());
             if (logFile) std::fclose(logFile);
             return 2;
         }
@@ -199,8 +200,10 @@ int main(int argc, char** argv) {
             }
         } else {
             shell::StartResult result = player.start(o.projectArgs);
-            if (result == shell::StartResult::Running) exitCode = platform.loop->run();
-            else exitCode = result == shell::StartResult::Failed ? 1 : 0;
+            if (result == shell::StartResult::Running)
+                exitCode = platform.loop->run();
+            else
+                exitCode = result == shell::StartResult::Failed ? 1 : 0;
         }
     }
     log.setClock(nullptr);

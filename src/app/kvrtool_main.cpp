@@ -22,12 +22,17 @@ using kvr::app::ToolCommand;
 // One row per subcommand.
 const ToolCommand kCommands[] = {
     {"help", "", "show this help", nullptr},
-    {"script", "FILE|- [--answer Yes|No]", "compile and run script text, print JSON", kvr::app::runScript},
+    {"script", "FILE|- [--answer Yes|No]", "compile and run script text, print JSON",
+     kvr::app::runScript},
     {"decompile", "FILE", "stored script lines back to script text", kvr::app::runDecompile},
-    {"bundle", "PLAYER PROJECT OUT [--instance NAME]", "append a project to a kvrplayer binary", kvr::app::runBundle},
-    {"pack", "DESCRIPTION.json OUT.kvp", "build a project from a JSON description and its sources", kvr::app::runPack},
-    {"inspect", "FILE [--json] [--codepage CP]", "the whole document (summary or JSON)", kvr::app::runInspect},
-    {"extract", "FILE DIR", "embedded files, pictures as PNG, scripts as text", kvr::app::runExtract},
+    {"bundle", "PLAYER PROJECT OUT [--instance NAME]", "append a project to a kvrplayer binary",
+     kvr::app::runBundle},
+    {"pack", "DESCRIPTION.json OUT.kvp", "build a project from a JSON description and its sources",
+     kvr::app::runPack},
+    {"inspect", "FILE [--json] [--codepage CP]", "the whole document (summary or JSON)",
+     kvr::app::runInspect},
+    {"extract", "FILE DIR", "embedded files, pictures as PNG, scripts as text",
+     kvr::app::runExtract},
 };
 
 void printHelp() {

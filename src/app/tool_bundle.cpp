@@ -16,12 +16,13 @@ namespace kvr::app {
 namespace {
 
 void usage() {
-    std::fprintf(stderr,
-                 "usage: kvrtool bundle PLAYER PROJECT.kvp OUT [--instance NAME]\n"
-                 "  PLAYER     a kvrplayer binary (a project it already carries is replaced)\n"
-                 "  PROJECT    the project document to append\n"
-                 "  OUT        the executable to write\n"
-                 "  --instance NAME  allow one running copy only; NAME (1-38 bytes) identifies it\n");
+    std::fprintf(
+        stderr,
+        "usage: kvrtool bundle PLAYER PROJECT.kvp OUT [--instance NAME]\n"
+        "  PLAYER     a kvrplayer binary (a project it already carries is replaced)\n"
+        "  PROJECT    the project document to append\n"
+        "  OUT        the executable to write\n"
+        "  --instance NAME  allow one running copy only; NAME (1-38 bytes) identifies it\n");
 }
 
 }  // namespace

@@ -30,7 +30,8 @@ int printBlock(const std::string& where, const script::ScriptBlock& block, bool 
         std::printf("%s\r\n", script::decompileLine(line).c_str());
         if (!script::lineRoundTrips(line)) {
             ++inexact;
-            std::fprintf(stderr, "kvrtool decompile: %s, line %zu (opcode %d) has no exact source text\n",
+            std::fprintf(stderr,
+                         "kvrtool decompile: %s, line %zu (opcode %d) has no exact source text\n",
                          where.c_str(), i + 1, line.opcode);
         }
     }
@@ -40,13 +41,16 @@ int printBlock(const std::string& where, const script::ScriptBlock& block, bool 
 int printPage(const document::Page& page) {
     int inexact = 0;
     const std::string name = "page \"" + page.pageName + "\"";
-    if (!page.enterScript.empty()) inexact += printBlock(name + " enterScript", page.enterScript, true);
-    if (!page.leaveScript.empty()) inexact += printBlock(name + " leaveScript", page.leaveScript, true);
+    if (!page.enterScript.empty())
+        inexact += printBlock(name + " enterScript", page.enterScript, true);
+    if (!page.leaveScript.empty())
+        inexact += printBlock(name + " leaveScript", page.leaveScript, true);
     for (const document::ObjectRecord& object : page.objects) {
         const std::string prefix = name + " object \"" + object.name + "\" ";
         const std::pair<const char*, const script::ScriptBlock*> blocks[] = {
-            {"scriptA", &object.scriptA}, {"script", &object.script},   {"scriptC", &object.scriptC},
-            {"scriptD", &object.scriptD}, {"scriptE", &object.scriptE}, {"scriptF", &object.scriptF},
+            {"scriptA", &object.scriptA}, {"script", &object.script},
+            {"scriptC", &object.scriptC}, {"scriptD", &object.scriptD},
+            {"scriptE", &object.scriptE}, {"scriptF", &object.scriptF},
         };
         for (const auto& [field, block] : blocks) {
             if (!block->empty()) inexact += printBlock(prefix + field, *block, true);
@@ -59,7 +63,9 @@ int printPage(const document::Page& page) {
 
 int runDecompile(int argc, char** argv) {
     if (argc != 2 || std::strcmp(argv[1], "--help") == 0) {
-        std::fprintf(stderr, "usage: kvrtool decompile FILE   (a project document or a stored script block)\n");
+        std::fprintf(
+            stderr,
+            "usage: kvrtool decompile FILE   (a project document or a stored script block)\n");
         return argc == 2 ? 0 : 2;
     }
     std::ifstream in(argv[1], std::ios::binary);
@@ -67,7 +73,8 @@ int runDecompile(int argc, char** argv) {
         std::fprintf(stderr, "kvrtool decompile: cannot read '%s'\n", argv[1]);
         return 1;
     }
-    std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
 
     platform::RecordingMessageSink messages;
     document::ReadOptions options;
@@ -76,7 +83,8 @@ int runDecompile(int argc, char** argv) {
     document::ReadResult result = document::ReadDocument(data, options, project);
     if (result.failure != document::ReadFailure::NotAProject) {
         if (result.failed)
-            std::fprintf(stderr, "kvrtool decompile: the document is damaged (%s); showing what was read\n",
+            std::fprintf(stderr,
+                         "kvrtool decompile: the document is damaged (%s); showing what was read\n",
                          result.error.c_str());
         int inexact = printPage(project.masterPage) + printPage(project.masterLayer);
         for (const document::Page& page : project.pages) inexact += printPage(page);
@@ -89,11 +97,14 @@ int runDecompile(int argc, char** argv) {
         document::ArchiveReader reader(data);
         document::readScriptBlock(reader, block);
         if (reader.remaining() != 0) {
-            std::fprintf(stderr, "kvrtool decompile: '%s' is neither a project nor a script block\n", argv[1]);
+            std::fprintf(stderr,
+                         "kvrtool decompile: '%s' is neither a project nor a script block\n",
+                         argv[1]);
             return 1;
         }
     } catch (const document::ArchiveEnd&) {
-        std::fprintf(stderr, "kvrtool decompile: '%s' is neither a project nor a script block\n", argv[1]);
+        std::fprintf(stderr, "kvrtool decompile: '%s' is neither a project nor a script block\n",
+                     argv[1]);
         return 1;
     }
     return printBlock("block", block, false) ? 1 : 0;

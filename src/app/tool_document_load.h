@@ -2,10 +2,9 @@
 // to a standalone executable (a Windows one or a bundled kvrplayer).
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "document/document_reader.h"
 #include "platform/message_box.h"
@@ -30,8 +29,10 @@ inline ToolDocument loadToolDocument(const std::string& path, const std::string&
         std::optional<shell::Container> container = shell::openContainer(path, sink);
         if (container) {
             const shell::ContainerInfo& info = container->info;
-            doc.container = {{"fileSize", info.fileSize}, {"payloadOffset", info.payloadOffset},
-                             {"payloadSize", info.payloadSize}, {"singleInstance", info.singleInstance},
+            doc.container = {{"fileSize", info.fileSize},
+                             {"payloadOffset", info.payloadOffset},
+                             {"payloadSize", info.payloadSize},
+                             {"singleInstance", info.singleInstance},
                              {"instanceName", info.instanceName}};
             doc.result = document::ReadDocument(container->payload, options, doc.project);
         } else {

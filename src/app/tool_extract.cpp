@@ -20,7 +20,8 @@ namespace fs = std::filesystem;
 std::string safeName(const std::string& text, const std::string& codepage) {
     std::string utf8 = document::codepageToUtf8(text, codepage);
     std::string out;
-    for (unsigned char c : utf8) out += (std::isalnum(c) || c == '-' || c == '.' || c >= 0x80) ? char(c) : '_';
+    for (unsigned char c : utf8)
+        out += (std::isalnum(c) || c == '-' || c == '.' || c >= 0x80) ? char(c) : '_';
     if (out.empty() || out == "." || out == "..") out = "_";
     return out.substr(0, 80);
 }
@@ -66,7 +67,8 @@ struct Extractor {
         script(stem + "_leave", page.leaveScript);
         for (size_t i = 0; i < page.objects.size(); ++i) {
             const document::ObjectRecord& o = page.objects[i];
-            std::string os = stem + "_obj" + std::to_string(i + 1) + "_" + safeName(o.name, codepage);
+            std::string os =
+                stem + "_obj" + std::to_string(i + 1) + "_" + safeName(o.name, codepage);
             for (int n = 1; n <= 4; ++n) picture(os + "_picture" + std::to_string(n), o.picture(n));
             script(os + "_scriptA", o.scriptA);
             script(os + "_script", o.script);
@@ -74,9 +76,11 @@ struct Extractor {
             script(os + "_scriptD", o.scriptD);
             script(os + "_scriptE", o.scriptE);
             script(os + "_scriptF", o.scriptF);
-            if (!o.gif.empty()) writeFile(dir / "files" / (os + ".gif"), std::string(o.gif.begin(), o.gif.end()));
+            if (!o.gif.empty())
+                writeFile(dir / "files" / (os + ".gif"), std::string(o.gif.begin(), o.gif.end()));
             if (!o.metafile.data.empty())
-                writeFile(dir / "files" / (os + ".emf"), std::string(o.metafile.data.begin(), o.metafile.data.end()));
+                writeFile(dir / "files" / (os + ".emf"),
+                          std::string(o.metafile.data.begin(), o.metafile.data.end()));
         }
     }
 };
@@ -95,7 +99,8 @@ int runExtract(int argc, char** argv) {
         std::fprintf(stderr, "kvrtool extract: %s\n", doc.result.error.c_str());
         return 1;
     }
-    if (doc.result.failed) std::fprintf(stderr, "kvrtool extract: read ended early: %s\n", doc.result.error.c_str());
+    if (doc.result.failed)
+        std::fprintf(stderr, "kvrtool extract: read ended early: %s\n", doc.result.error.c_str());
     Extractor x;
     x.dir = argv[2];
     x.codepage = codepage;
@@ -103,15 +108,17 @@ int runExtract(int argc, char** argv) {
     for (const char* sub : {"files", "pictures", "scripts"}) {
         fs::create_directories(x.dir / sub, ec);
         if (ec) {
-            std::fprintf(stderr, "kvrtool extract: cannot create %s: %s\n", (x.dir / sub).c_str(), ec.message().c_str());
+            std::fprintf(stderr, "kvrtool extract: cannot create %s: %s\n", (x.dir / sub).c_str(),
+                         ec.message().c_str());
             return 1;
         }
     }
     const document::Project& p = doc.project;
     for (size_t i = 0; i < p.embeddedFiles.size(); ++i) {
         const document::EmbeddedFile& f = p.embeddedFiles[i];
-        std::string name = document::isPlainFileName(f.entryName) ? f.entryName
-                                                                   : "embedded_" + std::to_string(i + 1);
+        std::string name = document::isPlainFileName(f.entryName)
+                               ? f.entryName
+                               : "embedded_" + std::to_string(i + 1);
         x.writeFile(x.dir / "files" / name, std::string(f.data.begin(), f.data.end()));
     }
     x.picture("backdrop", p.settings.backdropPicture);

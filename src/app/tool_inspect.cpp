@@ -41,8 +41,8 @@ int runInspect(int argc, char** argv) {
     input.codepage = codepage;
     input.container = doc.container;
     if (json) {
-        std::string text = document::inspect::projectToJson(input).dump(2, ' ', false,
-                                                                        nlohmann::json::error_handler_t::replace);
+        std::string text = document::inspect::projectToJson(input).dump(
+            2, ' ', false, nlohmann::json::error_handler_t::replace);
         std::fwrite(text.data(), 1, text.size(), stdout);
         std::fputc('\n', stdout);
     } else {

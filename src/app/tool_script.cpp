@@ -8,10 +8,9 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "app/json_text.h"
 #include "platform/message_box.h"
@@ -97,8 +96,9 @@ int runScript(int argc, char** argv) {
     }
     nlohmann::json variables = nlohmann::json::array();
     for (const script::Variable& v : engine.variables()) {
-        variables.push_back(
-            {{"name", jsonText(v.name)}, {"number", jsonNumber(v.number)}, {"text", jsonText(v.text)}});
+        variables.push_back({{"name", jsonText(v.name)},
+                             {"number", jsonNumber(v.number)},
+                             {"text", jsonText(v.text)}});
     }
     nlohmann::json out = {{"compiled", compiled}, {"messages", messages}, {"variables", variables}};
     std::printf("%s\n", out.dump().c_str());

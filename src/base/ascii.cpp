@@ -60,7 +60,8 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix) {
 }
 
 size_t findNoCase(std::string_view haystack, std::string_view needle, size_t from) {
-    if (from > haystack.size() || needle.size() > haystack.size() - from) return std::string_view::npos;
+    if (from > haystack.size() || needle.size() > haystack.size() - from)
+        return std::string_view::npos;
     for (size_t i = from; i + needle.size() <= haystack.size(); ++i)
         if (equalsNoCase(haystack.substr(i, needle.size()), needle)) return i;
     return std::string_view::npos;

@@ -14,8 +14,12 @@ inline constexpr std::string_view kSpaces = " \t\n\v\f\r";
 // Space, tab, return and line feed only.
 inline constexpr std::string_view kLineBlanks = " \t\r\n";
 
-constexpr char toLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-constexpr char toUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+constexpr char toLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+constexpr char toUpper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 constexpr bool isSpace(char c) { return kSpaces.find(c) != std::string_view::npos; }
 
 std::string lower(std::string_view text);

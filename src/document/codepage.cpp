@@ -49,7 +49,10 @@ std::string utf16leToCodepage(std::span<const uint8_t> units, const std::string&
 std::string codepageToUtf8(std::string_view text, const std::string& codepage) {
     bool ascii = true;
     for (char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80) { ascii = false; break; }
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
     }
     if (ascii) return std::string(text);
     return convert("UTF-8", codepage.c_str(), text, "\xEF\xBF\xBD", 1);

@@ -13,10 +13,12 @@ const EmbeddedFile* FindEmbedded(const Project& project, std::string_view name) 
 std::array<CursorEntry, kCursorEntries> cursorTable(const Project& project) {
     std::array<CursorEntry, kCursorEntries> table;
     table[0] = {CursorEntry::Source::Player, 18007, {}};
-    for (int i = 1; i <= 10; ++i) table[static_cast<size_t>(i)] = {CursorEntry::Source::Player, 18025 + i, {}};
+    for (int i = 1; i <= 10; ++i)
+        table[static_cast<size_t>(i)] = {CursorEntry::Source::Player, 18025 + i, {}};
     for (int k = 1; k <= 5; ++k) {
         std::string name = "CURSOR_" + std::to_string(k) + ".CUR";
-        if (FindEmbedded(project, name)) table[static_cast<size_t>(10 + k)] = {CursorEntry::Source::Project, 0, name};
+        if (FindEmbedded(project, name))
+            table[static_cast<size_t>(10 + k)] = {CursorEntry::Source::Project, 0, name};
     }
     table[16] = {CursorEntry::Source::Player, 18008, {}};
     return table;

@@ -15,8 +15,8 @@ inline constexpr int kCursorEntries = 17;
 
 struct CursorEntry {
     enum class Source { Player, Project, Empty } source = Source::Empty;
-    int32_t resource = 0;        // Player: the player's cursor resource number
-    std::string embeddedName;    // Project: the embedded file's name ("CURSOR_3.CUR")
+    int32_t resource = 0;      // Player: the player's cursor resource number
+    std::string embeddedName;  // Project: the embedded file's name ("CURSOR_3.CUR")
 };
 
 // The first entry of the embedded file table with this name (compared lower-cased), or null.

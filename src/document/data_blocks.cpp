@@ -1,7 +1,7 @@
 #include "document/data_blocks.h"
 
-#include "image/image_io.h"
 #include "document/zlib_inflate.h"
+#include "image/image_io.h"
 
 namespace kvr::document::detail {
 namespace {
@@ -113,8 +113,8 @@ Picture readMethodPicture(ReaderContext& ctx, int32_t width, int32_t height) {
             if (need == 0) return p;
             if (u < need) {
                 ctx.message("Picture data too short (" + std::to_string(u) + " bytes for " +
-                            std::to_string(width) + " x " + std::to_string(height) +
-                            ") at byte " + std::to_string(blockAt) + " of the document");
+                            std::to_string(width) + " x " + std::to_string(height) + ") at byte " +
+                            std::to_string(blockAt) + " of the document");
                 return p;
             }
             p.width = width;
@@ -125,10 +125,8 @@ Picture readMethodPicture(ReaderContext& ctx, int32_t width, int32_t height) {
         std::span<const uint8_t> stream = ctx.in.readBytes(c);
         return inflatePicture(ctx, stream, u, width, height, blockAt);
     }
-    case 1:
-        return readJpegOrRawPicture(ctx, width, height);
-    case 2:
-        return readRawPixels(ctx, width, height, at);
+    case 1: return readJpegOrRawPicture(ctx, width, height);
+    case 2: return readRawPixels(ctx, width, height, at);
     default:
         // Nothing more is read for this picture.
         ctx.message("Error 1001: Corrupted File");
@@ -173,7 +171,8 @@ void storeEmbeddedFile(ReaderContext& ctx, EmbeddedFile& entry) {
     entry.size = entry.data.size();
     if (!entry.isFile() || entry.data.empty() || !ctx.options.embeddedFiles) return;
     if (!isPlainFileName(entry.entryName)) {
-        ctx.message("Embedded file not written: \"" + entry.entryName + "\" is not a plain file name");
+        ctx.message("Embedded file not written: \"" + entry.entryName +
+                    "\" is not a plain file name");
     } else {
         EmbeddedFileStore::Result r = ctx.options.embeddedFiles->write(entry.entryName, entry.data);
         entry.path = r.path;

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "document/body_reader.h"
 #include "document/document_reader.h"
 #include "document/reader_context.h"
-#include "document/body_reader.h"
 #include "document/zlib_inflate.h"
 
 namespace kvr::document {
@@ -71,7 +71,8 @@ void readArchive(std::span<const uint8_t> data, const ReadOptions& options, Proj
         EnvelopeLayer layer;
         layer.signature = in.readString();
         if (layer.signature.find("Korvander") == std::string::npos) {
-            fail(result, ReadFailure::NotAProject, "not a project document (no \"Korvander\" signature)", 0);
+            fail(result, ReadFailure::NotAProject,
+                 "not a project document (no \"Korvander\" signature)", 0);
             return;
         }
         layer.version = versionFromSignature(layer.signature);
@@ -80,7 +81,8 @@ void readArchive(std::span<const uint8_t> data, const ReadOptions& options, Proj
         project.envelope.push_back(layer);
         size_t layerIndex = project.envelope.size() - 1;
         if (layer.version == 0) {
-            const char* text = "This file is corrupted or it was created for new version of KVR player.";
+            const char* text =
+                "This file is corrupted or it was created for new version of KVR player.";
             ctx.message(text);
             fail(result, ReadFailure::VersionZero, text, 0);
             result.closePlayer = true;
@@ -100,7 +102,8 @@ void readArchive(std::span<const uint8_t> data, const ReadOptions& options, Proj
                 uint64_t innerAt = in.offset();
                 if (depth + 1 > options.maxEnvelopeDepth)
                     ctx.malformed("nesting of inner archives (more than " +
-                                  std::to_string(options.maxEnvelopeDepth) + ")", innerAt);
+                                      std::to_string(options.maxEnvelopeDepth) + ")",
+                                  innerAt);
                 if (c == 0) {
                     std::span<const uint8_t> stored = in.readBytes(u);
                     readArchive(stored, options, project, result, depth + 1);
@@ -127,14 +130,15 @@ void readArchive(std::span<const uint8_t> data, const ReadOptions& options, Proj
         fail(result, e.failure, e.text + layerName, e.offset);
     } catch (const std::bad_alloc&) {
         ctx.message("Out of memory.");
-        fail(result, ReadFailure::Refused, "out of memory at byte " + std::to_string(in.offset()) + layerName,
-             in.offset());
+        fail(result, ReadFailure::Refused,
+             "out of memory at byte " + std::to_string(in.offset()) + layerName, in.offset());
     }
 }
 
 }  // namespace
 
-ReadResult ReadDocument(std::span<const uint8_t> archive, const ReadOptions& options, Project& project) {
+ReadResult ReadDocument(std::span<const uint8_t> archive, const ReadOptions& options,
+                        Project& project) {
     ReadResult result;
     project = Project{};
     readArchive(archive, options, project, result, 0);

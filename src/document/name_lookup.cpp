@@ -84,7 +84,8 @@ const ObjectRecord* FindObjectOnPage(const Page& page, std::string_view name, bo
 }
 
 ObjectRecord* FindObjectOnPage(Page& page, std::string_view name, bool ignoreCase) {
-    return const_cast<ObjectRecord*>(FindObjectOnPage(static_cast<const Page&>(page), name, ignoreCase));
+    return const_cast<ObjectRecord*>(
+        FindObjectOnPage(static_cast<const Page&>(page), name, ignoreCase));
 }
 
 const ObjectRecord* FindObject(const Project& project, std::string_view qualifiedName,
@@ -108,7 +109,8 @@ const ObjectRecord* FindObject(const Project& project, std::string_view qualifie
     return page ? FindObjectOnPage(*page, q.object, true) : nullptr;
 }
 
-ObjectRecord* FindObject(Project& project, std::string_view qualifiedName, const Page* currentPage) {
+ObjectRecord* FindObject(Project& project, std::string_view qualifiedName,
+                         const Page* currentPage) {
     ResetMasterNames(project);
     return const_cast<ObjectRecord*>(
         FindObject(static_cast<const Project&>(project), qualifiedName, currentPage));
@@ -127,12 +129,14 @@ const Page* FindPageOfName(const Project& project, std::string_view qualifiedNam
 
 Page* FindPageOfName(Project& project, std::string_view qualifiedName, const Page* currentPage) {
     ResetMasterNames(project);
-    return const_cast<Page*>(FindPageOfName(static_cast<const Project&>(project), qualifiedName, currentPage));
+    return const_cast<Page*>(
+        FindPageOfName(static_cast<const Project&>(project), qualifiedName, currentPage));
 }
 
 Page& FindPageForHide(Project& project, std::string_view name, Page* currentPage) {
     if (name.find("::") != std::string_view::npos) {
-        if (const Page* named = FindPageOfName(static_cast<const Project&>(project), name, currentPage))
+        if (const Page* named =
+                FindPageOfName(static_cast<const Project&>(project), name, currentPage))
             return const_cast<Page&>(*named);
     }
     return currentPage ? *currentPage : project.masterPage;
@@ -157,7 +161,8 @@ ObjectRecord* FindCommandTarget(Project& project, std::string_view name, Page* c
         return FindObjectOnPage(project.masterLayer, after(name, "Master Layer::"), true);
     if (name.find("Master Page::") != std::string_view::npos)
         return FindObjectOnPage(project.masterPage, after(name, "Master Page::"), true);
-    if (name.find("CBK_") != std::string_view::npos) return FindMirrorObject(project, name, currentPage);
+    if (name.find("CBK_") != std::string_view::npos)
+        return FindMirrorObject(project, name, currentPage);
     const size_t sep = name.find("::");
     if (sep != std::string_view::npos && sep >= 1) {
         const std::string_view pagePart = name.substr(0, sep);

@@ -20,7 +20,9 @@ namespace kvr::document {
 enum class TextAlignment { Left, Centre, Right };
 
 inline TextAlignment textAlignmentOf(int32_t stored) {
-    return stored == 1 ? TextAlignment::Centre : stored == 2 ? TextAlignment::Right : TextAlignment::Left;
+    return stored == 1   ? TextAlignment::Centre
+           : stored == 2 ? TextAlignment::Right
+                         : TextAlignment::Left;
 }
 
 // Per-picture colour keys shared by the picture kinds: picture n (1 to 3) leaves out its colour n
@@ -115,7 +117,7 @@ public:
     const std::string& numberVariable() const { return o_.actionArgument; }
     // The number mode doubles as the box's input filter (0 any text, 1 integer, 2 number).
     EditNumberMode numberMode() const {
-        return o_.param3 == 1 ? EditNumberMode::Integer
+        return o_.param3 == 1   ? EditNumberMode::Integer
                : o_.param3 == 2 ? EditNumberMode::Real
                                 : EditNumberMode::None;
     }
@@ -124,9 +126,9 @@ public:
     std::optional<double> numberFor(const std::string& text) const {
         if (numberVariable().empty()) return std::nullopt;
         switch (numberMode()) {
-            case EditNumberMode::Integer: return static_cast<double>(std::atoi(text.c_str()));
-            case EditNumberMode::Real: return std::atof(text.c_str());
-            case EditNumberMode::None: break;
+        case EditNumberMode::Integer: return static_cast<double>(std::atoi(text.c_str()));
+        case EditNumberMode::Real: return std::atof(text.c_str());
+        case EditNumberMode::None: break;
         }
         return std::nullopt;
     }
@@ -173,17 +175,18 @@ public:
     explicit ShapeStyle(const ObjectRecord& o) : o_(o) {}
     ShapeBorder border() const {
         switch (o_.styleA) {
-            case 0: return ShapeBorder::Line;
-            case 1: return ShapeBorder::Raised;
-            case 2: return ShapeBorder::Sunken;
-            default: return ShapeBorder::None;
+        case 0: return ShapeBorder::Line;
+        case 1: return ShapeBorder::Raised;
+        case 2: return ShapeBorder::Sunken;
+        default: return ShapeBorder::None;
         }
     }
     PolygonEdge polygonEdge() const {
         switch (o_.styleA) {
-            case 1: case 2: return PolygonEdge::White;
-            case 3: return PolygonEdge::FillColour;
-            default: return PolygonEdge::BorderColour;
+        case 1:
+        case 2: return PolygonEdge::White;
+        case 3: return PolygonEdge::FillColour;
+        default: return PolygonEdge::BorderColour;
         }
     }
     Colour fillColour() const { return o_.colour1; }
@@ -234,7 +237,7 @@ class BitmapButtonStyle {
 public:
     explicit BitmapButtonStyle(const ObjectRecord& o) : o_(o) {}
     ButtonForm form() const {
-        return o_.param2 != 0 ? ButtonForm::Shaped
+        return o_.param2 != 0   ? ButtonForm::Shaped
                : o_.param1 != 0 ? ButtonForm::PushButton
                                 : ButtonForm::ThreePictures;
     }
@@ -259,7 +262,9 @@ public:
     explicit BasicAnimation(Record& o) : o_(o) {}
     int32_t frameCount() const { return o_.styleA; }
     int32_t currentFrame() const { return o_.styleB; }
-    void setCurrentFrame(int32_t frame) const requires(!std::is_const_v<Record>) { o_.styleB = frame; }
+    void setCurrentFrame(int32_t frame) const requires(!std::is_const_v<Record>) {
+        o_.styleB = frame;
+    }
     int32_t speedPercent() const { return o_.param4; }
     bool autoPlay() const { return o_.transparent2 != 0; }
     bool loops() const { return o_.param1 != 0; }

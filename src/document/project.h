@@ -180,16 +180,23 @@ struct WindowShapeMask {
 };
 
 enum class EmbeddedType : int32_t {
-    Wav = 1, Mod = 2, Midi = 3, S3m = 4, Xm = 5, It = 6, Rmi = 7, FirstFile = 10,
+    Wav = 1,
+    Mod = 2,
+    Midi = 3,
+    S3m = 4,
+    Xm = 5,
+    It = 6,
+    Rmi = 7,
+    FirstFile = 10,
 };
 
 struct EmbeddedFile {
-    int32_t type = 0;          // 1-7 sounds kept in memory, 10 and above files
-    std::string entryName;     // plain file name
-    uint64_t size = 0;         // bytes of data the entry carried
-    std::vector<uint8_t> data; // kept for sounds, or for every entry when no file store is given
-    bool written = false;      // written to the private temporary folder
-    std::string path;          // where it was written
+    int32_t type = 0;           // 1-7 sounds kept in memory, 10 and above files
+    std::string entryName;      // plain file name
+    uint64_t size = 0;          // bytes of data the entry carried
+    std::vector<uint8_t> data;  // kept for sounds, or for every entry when no file store is given
+    bool written = false;       // written to the private temporary folder
+    std::string path;           // where it was written
     bool isFile() const { return type >= 10; }
 };
 
@@ -197,8 +204,8 @@ struct EmbeddedFile {
 struct EnvelopeLayer {
     std::string signature;
     int32_t version = 0;
-    bool hasFlag = false;   // versions above 12 carry the flag
-    int32_t flag = 0;       // nonzero: an inner archive follows
+    bool hasFlag = false;  // versions above 12 carry the flag
+    int32_t flag = 0;      // nonzero: an inner archive follows
     uint32_t uncompressedSize = 0;
     uint32_t compressedSize = 0;  // 0: stored
     uint64_t offset = 0;          // where this layer's archive begins in the outer data

@@ -15,7 +15,8 @@ struct ReadStop : std::exception {
     ReadFailure failure;
     std::string text;
     uint64_t offset;
-    ReadStop(ReadFailure f, std::string t, uint64_t o) : failure(f), text(std::move(t)), offset(o) {}
+    ReadStop(ReadFailure f, std::string t, uint64_t o)
+        : failure(f), text(std::move(t)), offset(o) {}
     const char* what() const noexcept override { return text.c_str(); }
 };
 

@@ -19,7 +19,8 @@ void readScriptBlock(ArchiveReader& in, script::ScriptBlock& block) {
     block.clear();
     int32_t count = in.readInt32();
     // Every line takes at least 28 bytes, so the count alone never reserves more than the data.
-    if (count > 0) block.lines.reserve(std::min<size_t>(static_cast<size_t>(count), in.remaining() / 28));
+    if (count > 0)
+        block.lines.reserve(std::min<size_t>(static_cast<size_t>(count), in.remaining() / 28));
     for (int32_t i = 0; i < count; ++i) {
         script::ScriptLine line;
         readScriptLine(in, line);

@@ -8,17 +8,21 @@
 namespace kvr::document {
 
 uint64_t maxInflatedSize(uint64_t compressed) {
-    if (compressed > std::numeric_limits<uint64_t>::max() / 2048) return std::numeric_limits<uint64_t>::max();
+    if (compressed > std::numeric_limits<uint64_t>::max() / 2048)
+        return std::numeric_limits<uint64_t>::max();
     return compressed * 1032 + 1024;
 }
 
-std::vector<uint8_t> inflateBounded(std::span<const uint8_t> src, uint64_t expected, bool& ok, bool reserveAll) {
+std::vector<uint8_t> inflateBounded(std::span<const uint8_t> src, uint64_t expected, bool& ok,
+                                    bool reserveAll) {
     ok = false;
     uint64_t limit = std::min<uint64_t>(expected, maxInflatedSize(src.size()));
     // Room grows with what the stream really produces, so a stated size alone never reserves
     // memory; ordinary blocks fit the first allocation.
-    uint64_t capacity = reserveAll ? limit
-                                   : std::min<uint64_t>(limit, std::max<uint64_t>(uint64_t{1} << 20, uint64_t(src.size()) * 8));
+    uint64_t capacity =
+        reserveAll ? limit
+                   : std::min<uint64_t>(
+                         limit, std::max<uint64_t>(uint64_t{1} << 20, uint64_t(src.size()) * 8));
     std::vector<uint8_t> out(static_cast<size_t>(capacity));
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK) return {};

@@ -11,11 +11,11 @@
 namespace kvr::gfx {
 
 struct FontEngine {
-  FT_Library library = nullptr;
-  std::shared_ptr<CodepageDecoder> decoder;
-  ~FontEngine() {
-    if (library) FT_Done_FreeType(library);
-  }
+    FT_Library library = nullptr;
+    std::shared_ptr<CodepageDecoder> decoder;
+    ~FontEngine() {
+        if (library) FT_Done_FreeType(library);
+    }
 };
 
 }  // namespace kvr::gfx

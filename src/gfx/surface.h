@@ -9,43 +9,43 @@
 
 namespace kvr::gfx {
 
-/// Owns width x height pixels, rows top to bottom, no padding (stride == width).
-/// Creation refuses sizes whose pixel count exceeds kMaxPixels; such a surface stays empty.
+// Owns width x height pixels, rows top to bottom, no padding (stride == width).
+// Creation refuses sizes whose pixel count exceeds kMaxPixels; such a surface stays empty.
 class Surface {
- public:
-  static constexpr std::int64_t kMaxPixels = 64LL * 1024 * 1024;
+public:
+    static constexpr std::int64_t kMaxPixels = 64LL * 1024 * 1024;
 
-  Surface() = default;
-  Surface(std::int32_t width, std::int32_t height, Pixel fill = 0);
+    Surface() = default;
+    Surface(std::int32_t width, std::int32_t height, Pixel fill = 0);
 
-  /// True when the surface has pixels.
-  bool valid() const { return !pixels_.empty(); }
-  std::int32_t width() const { return width_; }
-  std::int32_t height() const { return height_; }
-  Rect bounds() const { return {0, 0, width_, height_}; }
+    // True when the surface has pixels.
+    bool valid() const { return !pixels_.empty(); }
+    std::int32_t width() const { return width_; }
+    std::int32_t height() const { return height_; }
+    Rect bounds() const { return {0, 0, width_, height_}; }
 
-  Pixel* row(std::int32_t y) { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
-  const Pixel* row(std::int32_t y) const {
-    return pixels_.data() + static_cast<std::size_t>(y) * width_;
-  }
-  Pixel* data() { return pixels_.data(); }
-  const Pixel* data() const { return pixels_.data(); }
+    Pixel* row(std::int32_t y) { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
+    const Pixel* row(std::int32_t y) const {
+        return pixels_.data() + static_cast<std::size_t>(y) * width_;
+    }
+    Pixel* data() { return pixels_.data(); }
+    const Pixel* data() const { return pixels_.data(); }
 
-  /// Pixel at (x, y), or 0 outside the surface.
-  Pixel at(std::int32_t x, std::int32_t y) const {
-    return (x >= 0 && y >= 0 && x < width_ && y < height_) ? row(y)[x] : 0;
-  }
-  /// Same as at() but as a 0x00BBGGRR colour.
-  ColorRef colorAt(std::int32_t x, std::int32_t y) const { return toColorRef(at(x, y)); }
-  void set(std::int32_t x, std::int32_t y, Pixel p) {
-    if (x >= 0 && y >= 0 && x < width_ && y < height_) row(y)[x] = p;
-  }
-  void fill(Pixel p);
+    // Pixel at (x, y), or 0 outside the surface.
+    Pixel at(std::int32_t x, std::int32_t y) const {
+        return (x >= 0 && y >= 0 && x < width_ && y < height_) ? row(y)[x] : 0;
+    }
+    // Same as at() but as a 0x00BBGGRR colour.
+    ColorRef colorAt(std::int32_t x, std::int32_t y) const { return toColorRef(at(x, y)); }
+    void set(std::int32_t x, std::int32_t y, Pixel p) {
+        if (x >= 0 && y >= 0 && x < width_ && y < height_) row(y)[x] = p;
+    }
+    void fill(Pixel p);
 
- private:
-  std::int32_t width_ = 0;
-  std::int32_t height_ = 0;
-  std::vector<Pixel> pixels_;
+private:
+    std::int32_t width_ = 0;
+    std::int32_t height_ = 0;
+    std::vector<Pixel> pixels_;
 };
 
 }  // namespace kvr::gfx

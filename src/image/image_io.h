@@ -13,39 +13,39 @@
 
 namespace kvr::image {
 
-/// Outcome of a reader: the picture, or nothing with a short reason.
+// Outcome of a reader: the picture, or nothing with a short reason.
 struct DecodeResult {
     std::optional<Picture> picture;
     std::string error;
     explicit operator bool() const { return picture.has_value(); }
 };
 
-/// Decodes a JPEG file held in memory (baseline, progressive, greyscale, CMYK).
+// Decodes a JPEG file held in memory (baseline, progressive, greyscale, CMYK).
 DecodeResult decodeJpeg(const std::uint8_t* data, std::size_t size);
-/// The same into `out`: false, leaving `out` empty, for anything that is not a decodable JPEG
-/// or whose pixels would exceed `maxBytes`.
+// The same into `out`: false, leaving `out` empty, for anything that is not a decodable JPEG
+// or whose pixels would exceed `maxBytes`.
 bool decodeJpeg(std::span<const std::uint8_t> bytes, Picture& out,
                 std::uint64_t maxBytes = Picture::kMaxBytes);
 DecodeResult loadJpegFile(const std::string& path);
 
-/// Decodes a Windows bitmap file (BITMAPFILEHEADER first): 1, 4, 8, 16, 24 and 32 bits,
-/// uncompressed, RLE8, RLE4 and bit fields; bottom-up and top-down.
+// Decodes a Windows bitmap file (BITMAPFILEHEADER first): 1, 4, 8, 16, 24 and 32 bits,
+// uncompressed, RLE8, RLE4 and bit fields; bottom-up and top-down.
 DecodeResult decodeBmp(const std::uint8_t* data, std::size_t size);
 DecodeResult loadBmpFile(const std::string& path);
 
-/// Decodes a PNG (any colour type, converted to 8-bit RGB; alpha is dropped).
+// Decodes a PNG (any colour type, converted to 8-bit RGB; alpha is dropped).
 DecodeResult decodePng(const std::uint8_t* data, std::size_t size);
 DecodeResult loadPngFile(const std::string& path);
 
-/// Decodes a picture by its signature (JPEG, BMP or PNG).
+// Decodes a picture by its signature (JPEG, BMP or PNG).
 DecodeResult decodeImage(const std::uint8_t* data, std::size_t size);
 
-/// PNG encoding of a picture (8-bit RGB). Empty for an empty picture or on failure.
+// PNG encoding of a picture (8-bit RGB). Empty for an empty picture or on failure.
 std::vector<std::uint8_t> encodePng(const Picture& picture);
-/// Baseline JPEG encoding at `quality` (1..100). Empty for an empty picture or on failure.
+// Baseline JPEG encoding at `quality` (1..100). Empty for an empty picture or on failure.
 std::vector<std::uint8_t> encodeJpeg(const Picture& picture, int quality = 90);
 
-/// Reads a whole file, refusing files larger than `limit` bytes.
+// Reads a whole file, refusing files larger than `limit` bytes.
 std::optional<std::vector<std::uint8_t>> readFileBytes(const std::string& path,
                                                        std::uint64_t limit);
 

@@ -150,7 +150,8 @@ DecodeResult decodeJpeg(const std::uint8_t* data, std::size_t size) {
     }
     Picture picture;
     char message[JMSG_LENGTH_MAX] = {0};
-    if (!decodeCore(data, size, static_cast<std::uint64_t>(Picture::kMaxBytes), &picture, message)) {
+    if (!decodeCore(data, size, static_cast<std::uint64_t>(Picture::kMaxBytes), &picture,
+                    message)) {
         result.error = std::string("JPEG: ") + message;
         return result;
     }

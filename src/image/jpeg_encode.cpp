@@ -29,7 +29,8 @@ bool encodeCore(const Picture* picture, int quality, unsigned char** buffer, uns
     jpeg_set_quality(&cinfo, quality, TRUE);
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(picture->at(0, static_cast<std::int32_t>(cinfo.next_scanline)));
+        JSAMPROW row =
+            const_cast<JSAMPROW>(picture->at(0, static_cast<std::int32_t>(cinfo.next_scanline)));
         jpeg_write_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_compress(&cinfo);

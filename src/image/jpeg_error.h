@@ -2,10 +2,10 @@
 // so a corrupt stream never reaches libjpeg's default exit(); nothing is printed.
 #pragma once
 
+#include <jpeglib.h>
+
 #include <csetjmp>
 #include <cstdio>
-
-#include <jpeglib.h>
 
 namespace kvr::image::jpeg {
 
@@ -15,7 +15,7 @@ struct ErrorManager {
     char message[JMSG_LENGTH_MAX];
 };
 
-/// Points `cinfo.err` at `err`, with error exits that jump to `err.jump` and silent messages.
+// Points `cinfo.err` at `err`, with error exits that jump to `err.jump` and silent messages.
 void install(jpeg_common_struct& cinfo, ErrorManager& err);
 
 }  // namespace kvr::image::jpeg

@@ -58,8 +58,9 @@ DesktopDialogs::Tool DesktopDialogs::tool() {
     }
     if (tool_ == Tool::None && !reported_ && messages_) {
         reported_ = true;
-        messages_->inform("No file dialog is available on this desktop (install zenity or kdialog).",
-                          {}, Icon::Warning);
+        messages_->inform(
+            "No file dialog is available on this desktop (install zenity or kdialog).", {},
+            Icon::Warning);
     }
     return tool_;
 }
@@ -118,11 +119,12 @@ std::optional<std::string> DesktopDialogs::openFile(const FileDialogRequest& req
 }
 
 std::optional<std::string> DesktopDialogs::saveFile(const FileDialogRequest& request) {
-    std::string start = request.folder.empty() ? request.fileName
-                                               : request.folder + "/" + request.fileName;
+    std::string start =
+        request.folder.empty() ? request.fileName : request.folder + "/" + request.fileName;
     switch (tool()) {
     case Tool::Zenity: {
-        std::vector<std::string> a{"zenity", "--file-selection", "--save", "--title=" + request.title};
+        std::vector<std::string> a{"zenity", "--file-selection", "--save",
+                                   "--title=" + request.title};
         if (!start.empty()) a.push_back("--filename=" + start);
         for (auto& f : request.filters) a.push_back(zenityFilter(f));
         return ask(a);
@@ -144,7 +146,8 @@ std::optional<std::string> DesktopDialogs::chooseFolder(const std::string& title
         return ask(a);
     }
     case Tool::KDialog:
-        return ask({"kdialog", "--getexistingdirectory", folder.empty() ? "." : folder, "--title", title});
+        return ask(
+            {"kdialog", "--getexistingdirectory", folder.empty() ? "." : folder, "--title", title});
     case Tool::None: break;
     }
     return std::nullopt;
@@ -156,7 +159,9 @@ std::optional<uint32_t> DesktopDialogs::chooseColour(uint32_t initial) {
                   (initial >> 16) & 0xFF);
     std::optional<std::string> answer;
     switch (tool()) {
-    case Tool::Zenity: answer = ask({"zenity", "--color-selection", std::string("--color=") + hex}); break;
+    case Tool::Zenity:
+        answer = ask({"zenity", "--color-selection", std::string("--color=") + hex});
+        break;
     case Tool::KDialog: answer = ask({"kdialog", "--getcolor", "--default", hex}); break;
     case Tool::None: break;
     }

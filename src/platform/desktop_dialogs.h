@@ -13,7 +13,8 @@ public:
     explicit DesktopDialogs(MessageSink* messages) : messages_(messages) {}
     std::optional<std::string> openFile(const FileDialogRequest& request) override;
     std::optional<std::string> saveFile(const FileDialogRequest& request) override;
-    std::optional<std::string> chooseFolder(const std::string& title, const std::string& folder) override;
+    std::optional<std::string> chooseFolder(const std::string& title,
+                                            const std::string& folder) override;
     std::optional<uint32_t> chooseColour(uint32_t initial) override;
 
 private:

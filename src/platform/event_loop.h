@@ -27,7 +27,7 @@ enum Modifier : unsigned { kModNone = 0, kModShift = 1, kModCtrl = 2, kModAlt = 
 struct InputEvent {
     enum class Kind { PointerMove, PointerDown, PointerUp, DoubleClick, KeyDown, KeyUp, Text };
     Kind kind = Kind::PointerMove;
-    int x = 0, y = 0;  // pointer position in page pixels (after any display scaling)
+    int x = 0, y = 0;              // pointer position in page pixels (after any display scaling)
     int screenX = 0, screenY = 0;  // pointer position on the screen (for dragging the window)
     PointerButton button = PointerButton::Left;
     std::string key;   // key name for KeyDown/KeyUp: "Return", "Escape", "Left", "F1", "a" ...

@@ -11,8 +11,14 @@
 
 namespace kvr::platform {
 
-struct Point { int x = 0, y = 0; bool operator==(const Point&) const = default; };
-struct Size { int width = 0, height = 0; bool operator==(const Size&) const = default; };
+struct Point {
+    int x = 0, y = 0;
+    bool operator==(const Point&) const = default;
+};
+struct Size {
+    int width = 0, height = 0;
+    bool operator==(const Size&) const = default;
+};
 
 // A rectangle given by its left, top, right and bottom edges (right and bottom excluded).
 using Rect = base::Rect;

@@ -11,12 +11,13 @@ public:
     LoggingMessageSink(MessageSink& inner, EventLog& log) : inner_(inner), log_(log) {}
     Answer show(const MessageRequest& request) override {
         Answer answer = inner_.show(request);
-        log_.write("message_box", {{"caption", request.caption.empty() ? kDefaultCaption : request.caption},
-                                   {"text", request.text},
-                                   {"buttons", buttonsName(request.buttons)},
-                                   {"icon", iconName(request.icon)},
-                                   {"answer", answerName(answer)},
-                                   {"answered_by", "user"}});
+        log_.write("message_box",
+                   {{"caption", request.caption.empty() ? kDefaultCaption : request.caption},
+                    {"text", request.text},
+                    {"buttons", buttonsName(request.buttons)},
+                    {"icon", iconName(request.icon)},
+                    {"answer", answerName(answer)},
+                    {"answered_by", "user"}});
         return answer;
     }
 

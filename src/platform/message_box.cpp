@@ -41,8 +41,8 @@ const char* iconName(Icon icon) {
 }
 
 bool parseAnswer(const std::string& name, Answer& out) {
-    static const Answer all[] = {Answer::Ok, Answer::Cancel, Answer::Yes, Answer::No,
-                                 Answer::Retry, Answer::Abort, Answer::Ignore};
+    static const Answer all[] = {Answer::Ok,    Answer::Cancel, Answer::Yes,   Answer::No,
+                                 Answer::Retry, Answer::Abort,  Answer::Ignore};
     for (Answer a : all) {
         if (ascii::equalsNoCase(name, answerName(a))) {
             out = a;

@@ -43,7 +43,8 @@ const char* buttonsName(Buttons buttons);
 const char* answerName(Answer answer);
 // "none", "information", "warning", "error", "question".
 const char* iconName(Icon icon);
-// Parses an answer name ("OK", "Yes", "No", "Cancel", "Retry", "Abort", "Ignore"), case-insensitive.
+// Parses an answer name ("OK", "Yes", "No", "Cancel", "Retry", "Abort", "Ignore"),
+// case-insensitive.
 bool parseAnswer(const std::string& name, Answer& out);
 // The answer a box gets when nobody chooses: its first button.
 Answer defaultAnswer(Buttons buttons);
@@ -62,7 +63,10 @@ public:
     Answer show(const MessageRequest& request) override;
     void queueAnswer(Answer answer) { answers_.push_back(answer); }
     // Answer every question (a box with Yes) with this, once the queue is empty.
-    void setQuestionAnswer(Answer answer) { questionAnswer_ = answer; hasQuestionAnswer_ = true; }
+    void setQuestionAnswer(Answer answer) {
+        questionAnswer_ = answer;
+        hasQuestionAnswer_ = true;
+    }
 
     const std::vector<Entry>& entries() const { return entries_; }
     void clear() { entries_.clear(); }

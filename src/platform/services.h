@@ -22,14 +22,15 @@ class MemoryClipboard : public Clipboard {
 public:
     std::string text() override { return text_; }
     void setText(const std::string& text) override { text_ = text; }
+
 private:
     std::string text_;
 };
 
 struct FileDialogRequest {
     std::string title;
-    std::string folder;   // initial folder; empty: the current one
-    std::string fileName; // suggested name
+    std::string folder;    // initial folder; empty: the current one
+    std::string fileName;  // suggested name
     // Filters as pairs of description and patterns ("Text files", "*.txt;*.log").
     std::vector<std::pair<std::string, std::string>> filters;
 };
@@ -47,18 +48,18 @@ public:
 };
 
 struct LaunchRequest {
-    std::string program;            // a program to run, or a document to open with its viewer
+    std::string program;  // a program to run, or a document to open with its viewer
     std::vector<std::string> arguments;
-    std::string workingFolder;      // empty: the player's current folder
-    bool document = false;          // open with the desktop's default application
-    bool wait = false;              // wait until the program ends
+    std::string workingFolder;  // empty: the player's current folder
+    bool document = false;      // open with the desktop's default application
+    bool wait = false;          // wait until the program ends
 };
 
 struct LaunchResult {
     bool started = false;
-    int exitCode = -1;              // when waited for
+    int exitCode = -1;  // when waited for
     int processId = 0;
-    std::string error;              // why it did not start
+    std::string error;  // why it did not start
 };
 
 class ProcessLauncher {

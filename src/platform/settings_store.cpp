@@ -274,7 +274,8 @@ IniSettingsStore::Section& IniSettingsStore::load(const std::string& name, bool 
         section.loaded = true;
         section.readOnly = true;
         report("The settings file \"" + file.string() + "\" cannot be read (" +
-               std::strerror(readError) + ").\nSettings of this section are kept only until the "
+               std::strerror(readError) +
+               ").\nSettings of this section are kept only until the "
                "player closes.");
         return section;
     }

@@ -38,8 +38,10 @@ public:
 // Keeps everything in memory (tests, and a fallback when no folder can be used).
 class MemorySettingsStore : public SettingsStore {
 public:
-    std::optional<std::string> getString(const std::string& section, const std::string& key) override;
-    bool setString(const std::string& section, const std::string& key, const std::string& value) override;
+    std::optional<std::string> getString(const std::string& section,
+                                         const std::string& key) override;
+    bool setString(const std::string& section, const std::string& key,
+                   const std::string& value) override;
     bool remove(const std::string& section, const std::string& key) override;
     std::vector<std::string> keys(const std::string& section) override;
 
@@ -58,8 +60,10 @@ public:
     // '-', '_' and '.' (and a leading '.') written as %XX, plus ".ini".
     std::filesystem::path fileFor(const std::string& section) const;
 
-    std::optional<std::string> getString(const std::string& section, const std::string& key) override;
-    bool setString(const std::string& section, const std::string& key, const std::string& value) override;
+    std::optional<std::string> getString(const std::string& section,
+                                         const std::string& key) override;
+    bool setString(const std::string& section, const std::string& key,
+                   const std::string& value) override;
     bool remove(const std::string& section, const std::string& key) override;
     std::vector<std::string> keys(const std::string& section) override;
 

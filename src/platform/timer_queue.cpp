@@ -17,9 +17,9 @@ void TimerQueue::set(int id, uint32_t periodMs, uint64_t now) {
 }
 
 void TimerQueue::kill(int id) {
-    timers_.erase(std::remove_if(timers_.begin(), timers_.end(),
-                                 [id](const Timer& t) { return t.id == id; }),
-                  timers_.end());
+    timers_.erase(
+        std::remove_if(timers_.begin(), timers_.end(), [id](const Timer& t) { return t.id == id; }),
+        timers_.end());
 }
 
 bool TimerQueue::has(int id) const {

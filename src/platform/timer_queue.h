@@ -32,14 +32,18 @@ public:
     bool hasMessages() const { return !messages_.empty(); }
     std::optional<PostedMessage> takeMessage();
 
-    void clear() { timers_.clear(); messages_.clear(); }
+    void clear() {
+        timers_.clear();
+        messages_.clear();
+    }
 
 private:
     struct Timer {
         int id;
         uint32_t period;
         uint64_t due;
-        uint64_t order;  // when two timers are due at the same time, the earlier-set one ticks first
+        uint64_t
+            order;  // when two timers are due at the same time, the earlier-set one ticks first
     };
     std::vector<Timer> timers_;
     std::deque<PostedMessage> messages_;

@@ -24,8 +24,10 @@ void Presenter::refreshClock() {
     for (const ClockValue& value : values) {
         if (findMirror(value.name) == nullptr) continue;  // only clocks the page shows
         if (vars != nullptr) {
-            if (value.isText) vars->setText(value.name, value.text);
-            else vars->setNumber(value.name, value.number);
+            if (value.isText)
+                vars->setText(value.name, value.text);
+            else
+                vars->setNumber(value.name, value.number);
         }
         writeMirror(value.name, value.text);
     }

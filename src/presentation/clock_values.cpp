@@ -49,7 +49,8 @@ std::vector<ClockValue> clockValues(const std::tm& local) {
             out.push_back(ClockValue{row.name, true, std::string(buffer, n), 0});
         } else {
             const int value = row.number(local);
-            out.push_back(ClockValue{row.name, false, std::to_string(value), static_cast<double>(value)});
+            out.push_back(
+                ClockValue{row.name, false, std::to_string(value), static_cast<double>(value)});
         }
     }
     return out;

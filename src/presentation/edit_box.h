@@ -12,6 +12,7 @@ class VariableStore;
 
 namespace kvr::presentation {
 
-void publishEditBoxText(script::VariableStore& vars, const document::ObjectRecord& box, const std::string& text);
+void publishEditBoxText(script::VariableStore& vars, const document::ObjectRecord& box,
+                        const std::string& text);
 
 }  // namespace kvr::presentation

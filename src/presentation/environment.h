@@ -23,7 +23,8 @@ public:
     std::string expandPath(const std::string& text) override;
     std::string hostFileName(const std::string& expanded) override;
     platform::MessageSink* messageSink() override;
-    double environment(script::EnvFunction function, const std::vector<std::string>& arguments) override;
+    double environment(script::EnvFunction function,
+                       const std::vector<std::string>& arguments) override;
     std::string songListEntry(int32_t index) override;
 
 private:

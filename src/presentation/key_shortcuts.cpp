@@ -21,10 +21,11 @@ struct NamedKey {
 
 // Keys with a name of their own.
 constexpr NamedKey kNamedKeys[] = {
-    {"Down", "DOWN"}, {"Up", "UP"}, {"Left", "LEFT"}, {"Right", "RIGHT"},
-    {"Delete", "DELETE"}, {"Home", "HOME"}, {"Insert", "INSERT"}, {"End", "END"},
-    {"Return", "ENTER"}, {"KP_Enter", "ENTER"}, {"space", "SPACE"}, {"Space", "SPACE"},
-    {"F1", "F1"}, {"Tab", "TAB"}, {"Escape", "ESC"}, {"BackSpace", "BACK"}, {"Backspace", "BACK"},
+    {"Down", "DOWN"},      {"Up", "UP"},          {"Left", "LEFT"},     {"Right", "RIGHT"},
+    {"Delete", "DELETE"},  {"Home", "HOME"},      {"Insert", "INSERT"}, {"End", "END"},
+    {"Return", "ENTER"},   {"KP_Enter", "ENTER"}, {"space", "SPACE"},   {"Space", "SPACE"},
+    {"F1", "F1"},          {"Tab", "TAB"},        {"Escape", "ESC"},    {"BackSpace", "BACK"},
+    {"Backspace", "BACK"},
 };
 
 // Keys named by the character of their virtual-key code.
@@ -33,11 +34,11 @@ struct CodedKey {
     int code;
 };
 constexpr CodedKey kCodedKeys[] = {
-    {"PageUp", 0x21}, {"Prior", 0x21}, {"PageDown", 0x22}, {"Next", 0x22},
-    {"F2", 0x71}, {"F3", 0x72}, {"F4", 0x73}, {"F5", 0x74}, {"F6", 0x75}, {"F7", 0x76},
-    {"F8", 0x77}, {"F9", 0x78}, {"F10", 0x79}, {"F11", 0x7A}, {"F12", 0x7B},
-    {"KP_0", 0x60}, {"KP_1", 0x61}, {"KP_2", 0x62}, {"KP_3", 0x63}, {"KP_4", 0x64},
-    {"KP_5", 0x65}, {"KP_6", 0x66}, {"KP_7", 0x67}, {"KP_8", 0x68}, {"KP_9", 0x69},
+    {"PageUp", 0x21}, {"Prior", 0x21}, {"PageDown", 0x22}, {"Next", 0x22}, {"F2", 0x71},
+    {"F3", 0x72},     {"F4", 0x73},    {"F5", 0x74},       {"F6", 0x75},   {"F7", 0x76},
+    {"F8", 0x77},     {"F9", 0x78},    {"F10", 0x79},      {"F11", 0x7A},  {"F12", 0x7B},
+    {"KP_0", 0x60},   {"KP_1", 0x61},  {"KP_2", 0x62},     {"KP_3", 0x63}, {"KP_4", 0x64},
+    {"KP_5", 0x65},   {"KP_6", 0x66},  {"KP_7", 0x67},     {"KP_8", 0x68}, {"KP_9", 0x69},
 };
 
 }  // namespace

@@ -1,9 +1,8 @@
 // Page navigation and the page lifecycle: leaving a page, entering the next one, the order of
 // their scripts, the page's sound, the reserved objects that show the player's state, and the
 // links by which a hosted web page switches pages or runs scripts.
-#include <optional>
-
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "base/ascii.h"
 #include "document/object_views.h"
@@ -30,7 +29,9 @@ std::string replaceAll(std::string text, std::string_view from, std::string_view
 }  // namespace
 
 Presenter::Presenter(document::Project& project, PresenterServices services)
-    : stage_(project), services_(std::move(services)), pictures_(std::make_unique<PictureCache>()) {}
+    : stage_(project),
+      services_(std::move(services)),
+      pictures_(std::make_unique<PictureCache>()) {}
 
 Presenter::~Presenter() = default;
 
@@ -99,10 +100,10 @@ bool Presenter::goToPage(NavigationMode mode) {
     const int current = stage_.currentIndex();
     int target = -1;
     switch (mode) {
-        case NavigationMode::First: target = 0; break;
-        case NavigationMode::Last: target = count - 1; break;
-        case NavigationMode::Previous: target = current - 1; break;
-        case NavigationMode::Next: target = current + 1; break;
+    case NavigationMode::First: target = 0; break;
+    case NavigationMode::Last: target = count - 1; break;
+    case NavigationMode::Previous: target = current - 1; break;
+    case NavigationMode::Next: target = current + 1; break;
     }
     if (target < 0 || target >= count) return false;
     Page* old = stage_.currentPage();
@@ -134,12 +135,13 @@ void Presenter::switchPage(int x, int y, int mode, const std::string& name) {
     killTimer(TIMER_PAGE);
     for (int slot = 0; slot < 4; ++slot) {
         const std::string& target = scriptTimerTargets_[slot];
-        if (target.rfind("Master Layer::", 0) == 0 || target.rfind("Master Page::", 0) == 0) continue;
+        if (target.rfind("Master Layer::", 0) == 0 || target.rfind("Master Page::", 0) == 0)
+            continue;
         killTimer(scriptTimerId(slot));
     }
     pageTimerMode_ = 0;
-    const bool changed = mode == -1 ? goToPageNamed(name, true)
-                                    : goToPage(static_cast<NavigationMode>(mode));
+    const bool changed =
+        mode == -1 ? goToPageNamed(name, true) : goToPage(static_cast<NavigationMode>(mode));
     enterPage();
     invalidateAll();
     if (changed) runEnterScript(1);
@@ -167,8 +169,9 @@ void Presenter::enterObject(ObjectRecord& object) {
     const document::BasicPictureOptions options{object};
     if (object.kind == KIND_BITMAP && options.pictureFromFile() && object.picture(1).empty() &&
         services_.loadPicture && !object.text.empty()) {
-        std::string path = services_.imagesFolder.empty() ? object.text
-                                                          : services_.imagesFolder + "/" + object.text;
+        std::string path = services_.imagesFolder.empty()
+                               ? object.text
+                               : services_.imagesFolder + "/" + object.text;
         if (std::optional<document::Picture> picture = services_.loadPicture(path);
             picture && !picture->empty()) {
             object.picture(1) = std::move(*picture);
@@ -248,12 +251,18 @@ void Presenter::followLink(const std::string& address) {
     };
     if (address.rfind("page:", 0) == 0) {
         const std::string target = decode(address.substr(5));
-        if (target == "next") switchPage(-1, -1, 3, "");
-        else if (target == "prev") switchPage(-1, -1, 2, "");
-        else if (target == "last") switchPage(-1, -1, 1, "");
-        else if (target == "first") switchPage(-1, -1, 0, "");
-        else if (target == "back") switchPage(-1, -1, -1, "LASTPAGE");
-        else switchPage(-1, -1, -1, target);
+        if (target == "next")
+            switchPage(-1, -1, 3, "");
+        else if (target == "prev")
+            switchPage(-1, -1, 2, "");
+        else if (target == "last")
+            switchPage(-1, -1, 1, "");
+        else if (target == "first")
+            switchPage(-1, -1, 0, "");
+        else if (target == "back")
+            switchPage(-1, -1, -1, "LASTPAGE");
+        else
+            switchPage(-1, -1, -1, target);
         return;
     }
     if (address.rfind("script:", 0) != 0) return;

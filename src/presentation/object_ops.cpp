@@ -89,7 +89,8 @@ void Presenter::moveGuarded(Page& page, ObjectRecord& object, int left, int top,
                 const long long ml = static_cast<long long>(m->rect.left) + left - object.rect.left;
                 const long long mt = static_cast<long long>(m->rect.top) + top - object.rect.top;
                 invalidate(gfx::inflate(objectBounds(*m), 1, 1));
-                moveGuarded(page, *m, gfx::clampCoord(ml), gfx::clampCoord(mt), false, depth + 1, visited);
+                moveGuarded(page, *m, gfx::clampCoord(ml), gfx::clampCoord(mt), false, depth + 1,
+                            visited);
                 invalidate(gfx::inflate(objectBounds(*m), 1, 1));
             }
         }
@@ -105,7 +106,8 @@ void Presenter::moveGuarded(Page& page, ObjectRecord& object, int left, int top,
 }
 
 gfx::Rect Presenter::objectBounds(ObjectRecord& object) {
-    return gfx::normalized(gfx::Rect{object.rect.left, object.rect.top, object.rect.right, object.rect.bottom});
+    return gfx::normalized(
+        gfx::Rect{object.rect.left, object.rect.top, object.rect.right, object.rect.bottom});
 }
 
 void Presenter::invalidate(const gfx::Rect& area) {

@@ -69,26 +69,21 @@ void Presenter::runObjectScript(ObjectRecord& object) {
 
 bool Presenter::onTimer(int id) {
     switch (id) {
-        case TIMER_PAGE:
-            firePageTimer();
-            return true;
-        case TIMER_SCRIPT: fireScriptTimer(0); return true;
-        case TIMER_SCRIPT_A: fireScriptTimer(1); return true;
-        case TIMER_SCRIPT_B: fireScriptTimer(2); return true;
-        case TIMER_SCRIPT_C: fireScriptTimer(3); return true;
-        case TIMER_DEFERRED_START:
-            if (!windowVisible_) return true;
-            killTimer(TIMER_DEFERRED_START);
-            if (enterPending_) {
-                enterPending_ = false;
-                if (Page* page = stage_.currentPage()) runBlock(page->enterScript);
-            }
-            return true;
-        case TIMER_CLOCK:
-            refreshClock();
-            return true;
-        default:
-            return false;
+    case TIMER_PAGE: firePageTimer(); return true;
+    case TIMER_SCRIPT: fireScriptTimer(0); return true;
+    case TIMER_SCRIPT_A: fireScriptTimer(1); return true;
+    case TIMER_SCRIPT_B: fireScriptTimer(2); return true;
+    case TIMER_SCRIPT_C: fireScriptTimer(3); return true;
+    case TIMER_DEFERRED_START:
+        if (!windowVisible_) return true;
+        killTimer(TIMER_DEFERRED_START);
+        if (enterPending_) {
+            enterPending_ = false;
+            if (Page* page = stage_.currentPage()) runBlock(page->enterScript);
+        }
+        return true;
+    case TIMER_CLOCK: refreshClock(); return true;
+    default: return false;
     }
 }
 

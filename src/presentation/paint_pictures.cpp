@@ -24,7 +24,8 @@ const gfx::Surface* PictureCache::surfaceFor(const document::Picture& picture) {
     gfx::Pixel* dst = e.surface->data();
     const size_t n = static_cast<size_t>(picture.width) * picture.height;
     for (size_t i = 0; i < n; ++i, src += 3)
-        dst[i] = (static_cast<gfx::Pixel>(src[0]) << 16) | (static_cast<gfx::Pixel>(src[1]) << 8) | src[2];
+        dst[i] = (static_cast<gfx::Pixel>(src[0]) << 16) | (static_cast<gfx::Pixel>(src[1]) << 8) |
+                 src[2];
     return e.surface.get();
 }
 
@@ -32,8 +33,10 @@ void drawPicture(PaintContext& pc, const document::Picture& picture, int x, int 
                  uint32_t key) {
     const gfx::Surface* s = pc.pictures.surfaceFor(picture);
     if (s == nullptr) return;
-    if (keyed) pc.canvas.transparentBlt(x, y, *s, key);
-    else pc.canvas.bitBlt(x, y, s->width(), s->height(), *s, 0, 0);
+    if (keyed)
+        pc.canvas.transparentBlt(x, y, *s, key);
+    else
+        pc.canvas.bitBlt(x, y, s->width(), s->height(), *s, 0, 0);
 }
 
 namespace {
@@ -66,7 +69,8 @@ void drawRgb(gfx::Canvas& c, const std::vector<uint8_t>& rgb, int x, int y, int 
     const uint8_t* src = rgb.data();
     gfx::Pixel* dst = s.data();
     for (size_t i = 0, n = static_cast<size_t>(w) * h; i < n; ++i, src += 3)
-        dst[i] = (static_cast<gfx::Pixel>(src[0]) << 16) | (static_cast<gfx::Pixel>(src[1]) << 8) | src[2];
+        dst[i] = (static_cast<gfx::Pixel>(src[0]) << 16) | (static_cast<gfx::Pixel>(src[1]) << 8) |
+                 src[2];
     c.bitBlt(x, y, w, h, s, 0, 0);
 }
 
@@ -121,17 +125,22 @@ void drawBlended(PaintContext& pc, const document::Picture& picture, const docum
         shiftedMask.resize(static_cast<size_t>(w) * h * 3);
         for (int j = 0; j < h; ++j)
             for (int i = 0; i < w; ++i) {
-                const size_t from = (static_cast<size_t>((oy + j) % mask->height) * mask->width + (ox + i) % mask->width) * 3;
-                std::copy_n(mask->rgb.data() + from, 3, shiftedMask.data() + (static_cast<size_t>(j) * w + i) * 3);
+                const size_t from = (static_cast<size_t>((oy + j) % mask->height) * mask->width +
+                                     (ox + i) % mask->width) *
+                                    3;
+                std::copy_n(mask->rgb.data() + from, 3,
+                            shiftedMask.data() + (static_cast<size_t>(j) * w + i) * 3);
             }
         maskView = RgbView{w, h, shiftedMask.data()};
     }
-    blendPicture(RgbSpan{w, h, background.data()}, RgbView{w, h, part.data()}, maskView, opacity, keyed, key);
+    blendPicture(RgbSpan{w, h, background.data()}, RgbView{w, h, part.data()}, maskView, opacity,
+                 keyed, key);
     drawRgb(pc.canvas, background, vis.left, vis.top, w, h);
 }
 
 void paintBitmap(PaintContext& pc, DrawTarget& t) {
-    if (t.object.fillBackground != 0) pc.canvas.fillRect(t.eff, gfx::Brush::solid(t.object.fillColour));
+    if (t.object.fillBackground != 0)
+        pc.canvas.fillRect(t.eff, gfx::Brush::solid(t.object.fillColour));
     pictureRule(pc, t);
 }
 
@@ -152,7 +161,8 @@ void paintBitmapButton(PaintContext& pc, DrawTarget& t) {
         if (gfx::intersect(c.clipBox(), t.eff).empty()) return;
         const int n = sheet.width / 2, m = sheet.height / 2;
         std::vector<uint8_t> background = capture(c, t.eff.left, t.eff.top, n, m);
-        if (!composeShapedButton(RgbSpan{n, m, background.data()}, RgbView{sheet.width, sheet.height, sheet.rgb.data()}, state))
+        if (!composeShapedButton(RgbSpan{n, m, background.data()},
+                                 RgbView{sheet.width, sheet.height, sheet.rgb.data()}, state))
             return;
         drawRgb(c, background, t.eff.left, t.eff.top, n, m);
         return;
@@ -161,13 +171,17 @@ void paintBitmapButton(PaintContext& pc, DrawTarget& t) {
         const document::Picture& pic = o.picture(1);
         const gfx::SystemMetrics& sm = c.systemMetrics();
         if (!pic.empty()) {
-            o.rect.right = gfx::clampCoord(static_cast<int64_t>(o.rect.left) + pic.width + 2 * sm.cxEdge);
-            o.rect.bottom = gfx::clampCoord(static_cast<int64_t>(o.rect.top) + pic.height + 2 * sm.cyEdge);
+            o.rect.right =
+                gfx::clampCoord(static_cast<int64_t>(o.rect.left) + pic.width + 2 * sm.cxEdge);
+            o.rect.bottom =
+                gfx::clampCoord(static_cast<int64_t>(o.rect.top) + pic.height + 2 * sm.cyEdge);
         }
-        const gfx::Rect r{t.eff.left, t.eff.top,
-                          gfx::clampCoord(t.eff.left + (static_cast<int64_t>(o.rect.right) - o.rect.left)),
-                          gfx::clampCoord(t.eff.top + (static_cast<int64_t>(o.rect.bottom) - o.rect.top))};
-        c.drawFrameControl(r, gfx::dfc::kButton, gfx::dfcs::kButtonPush | (state == 2 ? gfx::dfcs::kPushed : 0));
+        const gfx::Rect r{
+            t.eff.left, t.eff.top,
+            gfx::clampCoord(t.eff.left + (static_cast<int64_t>(o.rect.right) - o.rect.left)),
+            gfx::clampCoord(t.eff.top + (static_cast<int64_t>(o.rect.bottom) - o.rect.top))};
+        c.drawFrameControl(r, gfx::dfc::kButton,
+                           gfx::dfcs::kButtonPush | (state == 2 ? gfx::dfcs::kPushed : 0));
         const gfx::Rect face = gfx::inflate(r, -sm.cxEdge, -sm.cyEdge);
         if (state != 0) c.frameRect(gfx::inflate(face, 1, 1), gfx::Brush::solid(0x000000));
         const int shift = state == 2 ? 1 : 0;
@@ -180,7 +194,8 @@ void paintBitmapButton(PaintContext& pc, DrawTarget& t) {
     }
     // Three pictures, one per state.
     const document::Point at = style.stateOffset(state);
-    drawPicture(pc, style.statePicture(state), gfx::clampCoord(static_cast<int64_t>(t.eff.left) + at.x),
+    drawPicture(pc, style.statePicture(state),
+                gfx::clampCoord(static_cast<int64_t>(t.eff.left) + at.x),
                 gfx::clampCoord(static_cast<int64_t>(t.eff.top) + at.y), style.stateKeyed(state),
                 style.stateKeyColour(state));
 }
@@ -202,8 +217,8 @@ void paintMatrix(PaintContext& pc, DrawTarget& t) {
             if (x + w1 <= clip.left) continue;
             const int value = cells.get(col + 1, r + 1);
             if (value < 1 || value > 3) continue;
-            drawPicture(pc, shape.cellPicture(value), gfx::clampCoord(x), gfx::clampCoord(y), shape.cellKeyed(value),
-                        shape.cellKeyColour(value));
+            drawPicture(pc, shape.cellPicture(value), gfx::clampCoord(x), gfx::clampCoord(y),
+                        shape.cellKeyed(value), shape.cellKeyColour(value));
         }
     }
 }

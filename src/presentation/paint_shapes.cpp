@@ -52,7 +52,8 @@ void paintEllipse(PaintContext& pc, DrawTarget& t) {
     const gfx::Brush fill = gfx::Brush::solid(style.fillColour());
     if (border == document::ShapeBorder::Line || border == document::ShapeBorder::None) {
         c.selectBrush(fill);
-        c.selectPen(pen(border == document::ShapeBorder::Line ? style.borderColour() : style.fillColour()));
+        c.selectPen(
+            pen(border == document::ShapeBorder::Line ? style.borderColour() : style.fillColour()));
         c.ellipse(e);
         return;
     }
@@ -77,8 +78,8 @@ void paintEllipse(PaintContext& pc, DrawTarget& t) {
     const gfx::Point triangle[3] = {{e.left - origin.x, e.bottom - origin.y},
                                     {e.right - origin.x, e.bottom - origin.y},
                                     {e.right - origin.x, e.top - origin.y}};
-    const gfx::Region tri = gfx::Region::fromPolygon(triangle, 3, gfx::FillMode::Alternate,
-                                                     gfx::inflate(e, 2, 2));
+    const gfx::Region tri =
+        gfx::Region::fromPolygon(triangle, 3, gfx::FillMode::Alternate, gfx::inflate(e, 2, 2));
     c.save();
     c.selectClipRegion(c.effectiveClip().intersected(tri));
     sixEllipses(p3, p4);
@@ -111,9 +112,9 @@ void paintPolygon(PaintContext& pc, DrawTarget& t) {
     gfx::Canvas& c = pc.canvas;
     c.selectBrush(gfx::Brush::solid(style.fillColour()));
     switch (style.polygonEdge()) {
-        case document::PolygonEdge::FillColour: c.selectPen(pen(style.fillColour())); break;
-        case document::PolygonEdge::White: c.selectPen(pen(kWhite)); break;
-        case document::PolygonEdge::BorderColour: c.selectPen(pen(style.borderColour())); break;
+    case document::PolygonEdge::FillColour: c.selectPen(pen(style.fillColour())); break;
+    case document::PolygonEdge::White: c.selectPen(pen(kWhite)); break;
+    case document::PolygonEdge::BorderColour: c.selectPen(pen(style.borderColour())); break;
     }
     c.polygon(points);
 }

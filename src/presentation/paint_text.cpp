@@ -81,7 +81,9 @@ void paintPlainText(PaintContext& pc, DrawTarget& t) {
     for (size_t k = 0; k < block.lines.size(); ++k) {
         const std::string& line = block.lines[k];
         if (layout.fixedWidth()) {
-            gfx::Rect r{t.eff.left, gfx::clampCoord(t.eff.top + static_cast<int64_t>(k) * wholeHeight), t.eff.right, 0};
+            gfx::Rect r{t.eff.left,
+                        gfx::clampCoord(t.eff.top + static_cast<int64_t>(k) * wholeHeight),
+                        t.eff.right, 0};
             r.bottom = gfx::clampCoord(static_cast<int64_t>(r.top) + wholeHeight);
             const unsigned flags = gfx::dt::kSingleLine | gfx::dt::kVCenter |
                                    (align == TextAlignment::Centre  ? gfx::dt::kCenter
@@ -89,10 +91,13 @@ void paintPlainText(PaintContext& pc, DrawTarget& t) {
                                                                     : gfx::dt::kLeft);
             c.drawText(line, r, flags);
         } else {
-            const int32_t y = gfx::clampCoord(t.eff.top + static_cast<int64_t>(k) * block.sizes[k].cy);
+            const int32_t y =
+                gfx::clampCoord(t.eff.top + static_cast<int64_t>(k) * block.sizes[k].cy);
             if (align == TextAlignment::Centre) {
                 c.setTextAlign(gfx::ta::kCenter);
-                c.textOut(gfx::clampCoord(t.eff.left + (static_cast<int64_t>(o.rect.right) - o.rect.left) / 2), y, line);
+                c.textOut(gfx::clampCoord(t.eff.left +
+                                          (static_cast<int64_t>(o.rect.right) - o.rect.left) / 2),
+                          y, line);
             } else if (align == TextAlignment::Right) {
                 c.setTextAlign(gfx::ta::kRight);
                 c.textOut(t.eff.right, y, line);
@@ -137,8 +142,10 @@ void paintSmoothText(PaintContext& pc, DrawTarget& t) {
     if (W <= 0 || H <= 0 || W * H * 4 > gfx::Surface::kMaxPixels) return;
 
     int64_t x0 = 0;
-    if (align == TextAlignment::Centre) x0 = (static_cast<int64_t>(o.rect.right) - W - o.rect.left) / 2;
-    else if (align == TextAlignment::Right) x0 = static_cast<int64_t>(o.rect.right) - W - o.rect.left;
+    if (align == TextAlignment::Centre)
+        x0 = (static_cast<int64_t>(o.rect.right) - W - o.rect.left) / 2;
+    else if (align == TextAlignment::Right)
+        x0 = static_cast<int64_t>(o.rect.right) - W - o.rect.left;
     const int64_t destX = t.eff.left + x0, destY = t.eff.top;
 
     gfx::Surface big(static_cast<int32_t>(2 * W), static_cast<int32_t>(2 * H), 0xFFFFFF);
@@ -150,9 +157,16 @@ void paintSmoothText(PaintContext& pc, DrawTarget& t) {
     for (size_t k = 0; k < block.lines.size(); ++k) {
         const int32_t lineY = gfx::clampCoord(static_cast<int64_t>(k) * block.sizes[k].cy);
         (void)y;
-        if (align == TextAlignment::Centre) { bc.setTextAlign(gfx::ta::kCenter); bc.textOut(static_cast<int32_t>(W), lineY, block.lines[k]); }
-        else if (align == TextAlignment::Right) { bc.setTextAlign(gfx::ta::kRight); bc.textOut(static_cast<int32_t>(2 * W), lineY, block.lines[k]); }
-        else { bc.setTextAlign(gfx::ta::kLeft); bc.textOut(0, lineY, block.lines[k]); }
+        if (align == TextAlignment::Centre) {
+            bc.setTextAlign(gfx::ta::kCenter);
+            bc.textOut(static_cast<int32_t>(W), lineY, block.lines[k]);
+        } else if (align == TextAlignment::Right) {
+            bc.setTextAlign(gfx::ta::kRight);
+            bc.textOut(static_cast<int32_t>(2 * W), lineY, block.lines[k]);
+        } else {
+            bc.setTextAlign(gfx::ta::kLeft);
+            bc.textOut(0, lineY, block.lines[k]);
+        }
     }
 
     const gfx::Surface& screen = pc.canvas.surface();
@@ -164,25 +178,29 @@ void paintSmoothText(PaintContext& pc, DrawTarget& t) {
         if (devY < 0 || devY >= screen.height()) continue;
         const gfx::Pixel* s0 = big.row(static_cast<int32_t>(2 * oy));
         const gfx::Pixel* s1 = big.row(static_cast<int32_t>(2 * oy + 1));
-        clip.forEachSpan(static_cast<int32_t>(devY), destX - origin.x, destX - origin.x + W,
-                         [&](int32_t a, int32_t b) {
-            gfx::Pixel* out = pc.canvas.surface().row(static_cast<int32_t>(devY));
-            for (int32_t dxp = a; dxp < b; ++dxp) {
-                const int64_t ox = dxp - (destX - origin.x);
-                const gfx::Pixel bg = out[dxp];
-                const int bgR = (bg >> 16) & 0xFF, bgG = (bg >> 8) & 0xFF, bgB = bg & 0xFF;
-                int r = 0, g = 0, bl = 0;
-                const gfx::Pixel samples[4] = {s0[2 * ox], s0[2 * ox + 1], s1[2 * ox], s1[2 * ox + 1]};
-                for (gfx::Pixel s : samples) {
-                    const bool background = ((s >> 16) & 0xFF) > 250 && ((s >> 8) & 0xFF) > 250 && (s & 0xFF) > 250;
-                    r += background ? bgR : inkR;
-                    g += background ? bgG : inkG;
-                    bl += background ? bgB : inkB;
+        clip.forEachSpan(
+            static_cast<int32_t>(devY), destX - origin.x, destX - origin.x + W,
+            [&](int32_t a, int32_t b) {
+                gfx::Pixel* out = pc.canvas.surface().row(static_cast<int32_t>(devY));
+                for (int32_t dxp = a; dxp < b; ++dxp) {
+                    const int64_t ox = dxp - (destX - origin.x);
+                    const gfx::Pixel bg = out[dxp];
+                    const int bgR = (bg >> 16) & 0xFF, bgG = (bg >> 8) & 0xFF, bgB = bg & 0xFF;
+                    int r = 0, g = 0, bl = 0;
+                    const gfx::Pixel samples[4] = {s0[2 * ox], s0[2 * ox + 1], s1[2 * ox],
+                                                   s1[2 * ox + 1]};
+                    for (gfx::Pixel s : samples) {
+                        const bool background =
+                            ((s >> 16) & 0xFF) > 250 && ((s >> 8) & 0xFF) > 250 && (s & 0xFF) > 250;
+                        r += background ? bgR : inkR;
+                        g += background ? bgG : inkG;
+                        bl += background ? bgB : inkB;
+                    }
+                    out[dxp] = (static_cast<gfx::Pixel>(r / 4) << 16) |
+                               (static_cast<gfx::Pixel>(g / 4) << 8) |
+                               static_cast<gfx::Pixel>(bl / 4);
                 }
-                out[dxp] = (static_cast<gfx::Pixel>(r / 4) << 16) | (static_cast<gfx::Pixel>(g / 4) << 8) |
-                           static_cast<gfx::Pixel>(bl / 4);
-            }
-        });
+            });
     }
 }
 
@@ -190,8 +208,10 @@ void paintSmoothText(PaintContext& pc, DrawTarget& t) {
 
 void paintText(PaintContext& pc, DrawTarget& t) {
     if (t.object.text.empty()) return;
-    if (document::TextLayout(t.object).smooth()) paintSmoothText(pc, t);
-    else paintPlainText(pc, t);
+    if (document::TextLayout(t.object).smooth())
+        paintSmoothText(pc, t);
+    else
+        paintPlainText(pc, t);
 }
 
 void measureTextObject(PaintContext& pc, ObjectRecord& object) {
@@ -201,7 +221,10 @@ void measureTextObject(PaintContext& pc, ObjectRecord& object) {
     c.selectClipRegion(gfx::Region());  // measure only: nothing visible
     Stage& stage = pc.stage;
     PaintContext local{c, stage, pc.fonts, pc.pictures, pc.expandPath};
-    DrawTarget t{object, stage.runtime(object), {object.rect.left, object.rect.top, object.rect.right, object.rect.bottom}, false};
+    DrawTarget t{object,
+                 stage.runtime(object),
+                 {object.rect.left, object.rect.top, object.rect.right, object.rect.bottom},
+                 false};
     paintText(local, t);
 }
 
@@ -211,7 +234,8 @@ void paintTextButton(PaintContext& pc, DrawTarget& t) {
     gfx::Canvas& c = pc.canvas;
     const gfx::Rect R = gfx::inflate(t.eff, -1, -1);
     c.setBkMode(gfx::BkMode::Transparent);
-    c.selectFont(style.customFont() ? objectFont(pc, o.font) : makeFont(pc, 10, 400, 32, "MS Sans Serif"));
+    c.selectFont(style.customFont() ? objectFont(pc, o.font)
+                                    : makeFont(pc, 10, 400, 32, "MS Sans Serif"));
     const int state = t.runtime.pointerState;
     if (style.flat()) {
         if (state == 1 || state == 2) {
@@ -256,8 +280,9 @@ void paintParagraph(PaintContext& pc, DrawTarget& t) {
     ObjectRuntime& rt = t.runtime;
     const int32_t lineHeight = std::max<int32_t>(1, c.textExtent("Wy").cy);
     if (!rt.layoutValid || rt.layoutWidth != areaW || rt.layoutHeight != areaH) {
-        rt.paragraphLines = layoutParagraph(paragraphWords(o.text), static_cast<int>(std::clamp<int64_t>(areaW, -1, 1 << 30)),
-                                            [&c](std::string_view s) { return static_cast<int>(c.textExtent(s).cx); });
+        rt.paragraphLines = layoutParagraph(
+            paragraphWords(o.text), static_cast<int>(std::clamp<int64_t>(areaW, -1, 1 << 30)),
+            [&c](std::string_view s) { return static_cast<int>(c.textExtent(s).cx); });
         rt.layoutValid = true;
         rt.layoutWidth = static_cast<int>(std::clamp<int64_t>(areaW, INT32_MIN, INT32_MAX));
         rt.layoutHeight = static_cast<int>(std::clamp<int64_t>(areaH, INT32_MIN, INT32_MAX));
@@ -271,26 +296,36 @@ void paintParagraph(PaintContext& pc, DrawTarget& t) {
         const std::string& line = rt.paragraphLines[static_cast<size_t>(rt.paragraphFirstLine + k)];
         const int64_t w = c.textExtent(line).cx;
         int64_t x = area.left + 2;
-        if (style.alignment() == TextAlignment::Centre) x = area.left + (areaW - w) / 2 + 2;
-        else if (style.alignment() == TextAlignment::Right) x = area.left + areaW - w - 2;
+        if (style.alignment() == TextAlignment::Centre)
+            x = area.left + (areaW - w) / 2 + 2;
+        else if (style.alignment() == TextAlignment::Right)
+            x = area.left + areaW - w - 2;
         c.textOut(gfx::clampCoord(x), gfx::clampCoord(y), line);
     }
     if (total <= visible) return;
     // The scroll bar right of the text area.
-    const gfx::Rect bar{area.right, area.top, gfx::clampCoord(static_cast<int64_t>(area.right) + 15), area.bottom};
+    const gfx::Rect bar{area.right, area.top,
+                        gfx::clampCoord(static_cast<int64_t>(area.right) + 15), area.bottom};
     c.fillRect(bar, gfx::Brush::solid(0xE0E0E0));
     const unsigned flat = style.flatScrollBar() ? gfx::dfcs::kFlat : 0;
-    c.drawFrameControl({bar.left, bar.top, bar.right, gfx::clampCoord(static_cast<int64_t>(bar.top) + 15)},
-                       gfx::dfc::kScroll, gfx::dfcs::kScrollUp | flat);
-    c.drawFrameControl({bar.left, gfx::clampCoord(static_cast<int64_t>(bar.bottom) - 15), bar.right, bar.bottom},
-                       gfx::dfc::kScroll, gfx::dfcs::kScrollDown | flat);
+    c.drawFrameControl(
+        {bar.left, bar.top, bar.right, gfx::clampCoord(static_cast<int64_t>(bar.top) + 15)},
+        gfx::dfc::kScroll, gfx::dfcs::kScrollUp | flat);
+    c.drawFrameControl(
+        {bar.left, gfx::clampCoord(static_cast<int64_t>(bar.bottom) - 15), bar.right, bar.bottom},
+        gfx::dfc::kScroll, gfx::dfcs::kScrollDown | flat);
     const int64_t track = areaH - 30;
     if (track <= 0 || total == 0) return;
     const int64_t thumbLength = std::max<int64_t>(6, track * visible / total);
-    int64_t thumbTop = area.top + 15 + static_cast<int64_t>(static_cast<double>(track) * rt.paragraphFirstLine / total);
-    thumbTop = std::clamp<int64_t>(thumbTop, area.top + 15, std::max<int64_t>(area.top + 15, area.top + 15 + track - thumbLength));
-    c.drawFrameControl({bar.left, gfx::clampCoord(thumbTop), bar.right, gfx::clampCoord(thumbTop + thumbLength)},
-                       gfx::dfc::kButton, gfx::dfcs::kButtonPush | flat);
+    int64_t thumbTop =
+        area.top + 15 +
+        static_cast<int64_t>(static_cast<double>(track) * rt.paragraphFirstLine / total);
+    thumbTop =
+        std::clamp<int64_t>(thumbTop, area.top + 15,
+                            std::max<int64_t>(area.top + 15, area.top + 15 + track - thumbLength));
+    c.drawFrameControl(
+        {bar.left, gfx::clampCoord(thumbTop), bar.right, gfx::clampCoord(thumbTop + thumbLength)},
+        gfx::dfc::kButton, gfx::dfcs::kButtonPush | flat);
 }
 
 void paintEditBox(PaintContext& pc, DrawTarget& t) {
@@ -305,13 +340,15 @@ void paintEditBox(PaintContext& pc, DrawTarget& t) {
     r.bottom = gfx::clampCoord(static_cast<int64_t>(r.top) + textHeight + 2);
     if (!box.fixedWidth()) {
         const int64_t width = c.textExtent(o.text).cx + 4;
-        o.rect.right = gfx::clampCoord(o.rect.left + std::max<int64_t>(width, o.rect.right - o.rect.left));
+        o.rect.right =
+            gfx::clampCoord(o.rect.left + std::max<int64_t>(width, o.rect.right - o.rect.left));
         r.right = gfx::clampCoord(r.left + (static_cast<int64_t>(o.rect.right) - o.rect.left));
     }
     if (box.fillsBackground()) c.fillRect(r, gfx::Brush::solid(box.backgroundColour()));
     c.setTextColor(box.textColour());
     c.setTextAlign(gfx::ta::kLeft);
-    c.textOut(gfx::clampCoord(static_cast<int64_t>(r.left) + 2), gfx::clampCoord(static_cast<int64_t>(r.top) + 1), o.text);
+    c.textOut(gfx::clampCoord(static_cast<int64_t>(r.left) + 2),
+              gfx::clampCoord(static_cast<int64_t>(r.top) + 1), o.text);
 }
 
 void paintPluginPlaceholder(PaintContext& pc, DrawTarget& t) {

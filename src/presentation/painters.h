@@ -46,7 +46,7 @@ struct PaintContext {
 struct DrawTarget {
     ObjectRecord& object;
     ObjectRuntime& runtime;
-    gfx::Rect eff;      // effective rectangle
+    gfx::Rect eff;  // effective rectangle
     bool forClone = false;
 };
 

@@ -11,7 +11,8 @@ std::optional<document::Picture> loadPictureFile(const std::string& path) {
     const bool bmp = lower.size() >= 4 && lower.compare(lower.size() - 4, 4, ".bmp") == 0;
     image::DecodeResult result = bmp ? image::loadBmpFile(path) : image::DecodeResult{};
     if (!bmp) {
-        auto bytes = image::readFileBytes(path, static_cast<std::uint64_t>(image::Picture::kMaxBytes));
+        auto bytes =
+            image::readFileBytes(path, static_cast<std::uint64_t>(image::Picture::kMaxBytes));
         if (!bytes) return std::nullopt;
         result = image::decodeImage(bytes->data(), bytes->size());
     }

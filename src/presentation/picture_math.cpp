@@ -46,9 +46,12 @@ bool composeShapedButton(RgbSpan background, RgbView sheet, int state) {
         for (int x = 0; x < w; ++x, img += 3, alpha += 3, b += 3) {
             const int f = alpha[s];
             if (f == 255) {
-                b[0] = img[0]; b[1] = img[1]; b[2] = img[2];
+                b[0] = img[0];
+                b[1] = img[1];
+                b[2] = img[2];
             } else if (f != 0) {
-                for (int c = 0; c < 3; ++c) b[c] = static_cast<uint8_t>((img[c] * f + b[c] * (255 - f)) >> 8);
+                for (int c = 0; c < 3; ++c)
+                    b[c] = static_cast<uint8_t>((img[c] * f + b[c] * (255 - f)) >> 8);
             }
         }
     }
@@ -61,7 +64,8 @@ bool shapedButtonHit(RgbView sheet, int state, int x, int y, int left, int top) 
     const long sy = static_cast<long>(y) - top + sheet.height / 2;
     if (sx < 0 || sy < 0 || sx >= sheet.width || sy >= sheet.height) return false;
     const int s = std::clamp(state, 0, 2);
-    return sheet.pixels[(static_cast<size_t>(sy) * sheet.width + static_cast<size_t>(sx)) * 3 + s] > 10;
+    return sheet.pixels[(static_cast<size_t>(sy) * sheet.width + static_cast<size_t>(sx)) * 3 + s] >
+           10;
 }
 
 }  // namespace kvr::presentation

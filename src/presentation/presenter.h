@@ -63,13 +63,13 @@ public:
 
 // What the presentation needs from the player around it.
 struct PresenterServices {
-    script::ScriptRunner* runner = nullptr;      // required
-    script::Evaluator* evaluator = nullptr;      // required
-    platform::MessageSink* messages = nullptr;   // required
-    platform::EventLoop* loop = nullptr;         // window timers; null: timers are not started
-    platform::EventLog* log = nullptr;           // "page" events; null: not logged
+    script::ScriptRunner* runner = nullptr;     // required
+    script::Evaluator* evaluator = nullptr;     // required
+    platform::MessageSink* messages = nullptr;  // required
+    platform::EventLoop* loop = nullptr;        // window timers; null: timers are not started
+    platform::EventLog* log = nullptr;          // "page" events; null: not logged
     PageMedia* media = nullptr;
-    gfx::FontLibrary* fonts = nullptr;           // null: texts are not drawn
+    gfx::FontLibrary* fonts = nullptr;  // null: texts are not drawn
     // Path macros of stored and scripted file names; empty: names are used as written.
     std::function<std::string(const std::string&)> expandPath;
     // A host file name for an expanded scripted name (drive table, case-insensitive match).
@@ -213,9 +213,10 @@ private:
     void fireScriptTimer(int slot);
     void runBlock(const document::ScriptBlock& block);
     using VisitedObjects = std::unordered_set<const ObjectRecord*>;
-    void setHiddenGuarded(Page& page, ObjectRecord& object, bool hidden, int depth, VisitedObjects& visited);
-    void moveGuarded(Page& page, ObjectRecord& object, int left, int top, bool sizeChanged, int depth,
-                     VisitedObjects& visited);
+    void setHiddenGuarded(Page& page, ObjectRecord& object, bool hidden, int depth,
+                          VisitedObjects& visited);
+    void moveGuarded(Page& page, ObjectRecord& object, int left, int top, bool sizeChanged,
+                     int depth, VisitedObjects& visited);
 
     void drawLayer(gfx::Canvas& canvas, Page& page);
     void drawObject(gfx::Canvas& canvas, ObjectRecord& object, int dx, int dy, bool forClone);

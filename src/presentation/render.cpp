@@ -9,7 +9,8 @@ namespace kvr::presentation {
 
 namespace {
 
-PaintContext contextFor(gfx::Canvas& canvas, Stage& stage, PresenterServices& services, PictureCache& pictures) {
+PaintContext contextFor(gfx::Canvas& canvas, Stage& stage, PresenterServices& services,
+                        PictureCache& pictures) {
     return PaintContext{canvas, stage, services.fonts, pictures, &services.expandPath};
 }
 
@@ -36,7 +37,8 @@ void Presenter::paintArea(gfx::Surface& frame, const gfx::Rect& area) {
     if (settings.seeThrough == 0) {
         Page* source = page;
         if (page->useMasterBackground != 0) source = &stage_.masterPage();
-        if (source->useFirstPageBackground != 0 && stage_.firstPage() != nullptr) source = stage_.firstPage();
+        if (source->useFirstPageBackground != 0 && stage_.firstPage() != nullptr)
+            source = stage_.firstPage();
         drawBackground(canvas, *source, pageSize);
     }
     drawLayer(canvas, stage_.masterPage());
@@ -53,7 +55,8 @@ void Presenter::paintArea(gfx::Surface& frame, const gfx::Rect& area) {
 }
 
 void Presenter::drawBackground(gfx::Canvas& canvas, Page& page, gfx::Size pageSize) {
-    const gfx::Surface* picture = page.hasPicture ? pictures_->surfaceFor(page.background) : nullptr;
+    const gfx::Surface* picture =
+        page.hasPicture ? pictures_->surfaceFor(page.background) : nullptr;
     if (picture == nullptr) {
         canvas.fillRect({0, 0, pageSize.cx, pageSize.cy}, gfx::Brush::solid(page.backgroundColor));
         return;
@@ -72,13 +75,16 @@ void Presenter::drawBackground(gfx::Canvas& canvas, Page& page, gfx::Size pageSi
         for (int64_t i = 0; i < columns; ++i) {
             const int64_t x = i * tw;
             if (x >= clip.right || x + tw <= clip.left) continue;
-            canvas.bitBlt(gfx::clampCoord(x), gfx::clampCoord(y), picture->width(), picture->height(), *picture, 0, 0);
+            canvas.bitBlt(gfx::clampCoord(x), gfx::clampCoord(y), picture->width(),
+                          picture->height(), *picture, 0, 0);
         }
     }
     const gfx::Brush white = gfx::Brush::solid(0xFFFFFF);
     const int64_t pw = pageSize.cx, ph = pageSize.cy;
-    canvas.fillRect({0, gfx::clampCoord(ph + 1), gfx::clampCoord(pw + 1), gfx::clampCoord(ph + th)}, white);
-    canvas.fillRect({gfx::clampCoord(pw + 1), 0, gfx::clampCoord(pw + tw), gfx::clampCoord(ph + th)}, white);
+    canvas.fillRect({0, gfx::clampCoord(ph + 1), gfx::clampCoord(pw + 1), gfx::clampCoord(ph + th)},
+                    white);
+    canvas.fillRect(
+        {gfx::clampCoord(pw + 1), 0, gfx::clampCoord(pw + tw), gfx::clampCoord(ph + th)}, white);
 }
 
 void Presenter::drawLayer(gfx::Canvas& canvas, Page& page) {
@@ -102,18 +108,26 @@ void Presenter::drawLayer(gfx::Canvas& canvas, Page& page) {
         referenced->isClone = 1;
         drawObject(canvas, *referenced,
                    gfx::clampCoord(static_cast<int64_t>(object.rect.left) - referenced->rect.left),
-                   gfx::clampCoord(static_cast<int64_t>(object.rect.top) - referenced->rect.top), true);
+                   gfx::clampCoord(static_cast<int64_t>(object.rect.top) - referenced->rect.top),
+                   true);
         referenced->hidden = savedHidden;
         referenced->isClone = savedClone;
         // A referenced Text object sized itself while drawing; the clone takes that size.
-        object.rect.right = gfx::clampCoord(object.rect.left + (static_cast<int64_t>(referenced->rect.right) - referenced->rect.left));
-        object.rect.bottom = gfx::clampCoord(object.rect.top + (static_cast<int64_t>(referenced->rect.bottom) - referenced->rect.top));
+        object.rect.right =
+            gfx::clampCoord(object.rect.left +
+                            (static_cast<int64_t>(referenced->rect.right) - referenced->rect.left));
+        object.rect.bottom =
+            gfx::clampCoord(object.rect.top +
+                            (static_cast<int64_t>(referenced->rect.bottom) - referenced->rect.top));
     }
 }
 
-void Presenter::drawObject(gfx::Canvas& canvas, ObjectRecord& object, int dx, int dy, bool forClone) {
+void Presenter::drawObject(gfx::Canvas& canvas, ObjectRecord& object, int dx, int dy,
+                           bool forClone) {
     PaintContext pc = contextFor(canvas, stage_, services_, *pictures_);
-    const gfx::Rect eff = gfx::offset(gfx::Rect{object.rect.left, object.rect.top, object.rect.right, object.rect.bottom}, dx, dy);
+    const gfx::Rect eff = gfx::offset(
+        gfx::Rect{object.rect.left, object.rect.top, object.rect.right, object.rect.bottom}, dx,
+        dy);
     DrawTarget target{object, stage_.runtime(object), eff, forClone};
     canvas.save();
     if (object.kind == KIND_PLUGIN) {
@@ -130,20 +144,20 @@ void Presenter::drawObject(gfx::Canvas& canvas, ObjectRecord& object, int dx, in
         return;
     }
     switch (object.kind) {
-        case KIND_TEXT: paintText(pc, target); break;
-        case KIND_RECTANGLE: paintRectangle(pc, target); break;
-        case KIND_BITMAP: paintBitmap(pc, target); break;
-        case KIND_BITMAP_BUTTON: paintBitmapButton(pc, target); break;
-        case KIND_LINE: paintLine(pc, target); break;
-        case KIND_ELLIPSE: paintEllipse(pc, target); break;
-        case KIND_TEXT_BUTTON: paintTextButton(pc, target); break;
-        case KIND_VIDEO: paintVideoPoster(pc, target); break;
-        case KIND_POLYGON: paintPolygon(pc, target); break;
-        case KIND_PARAGRAPH: paintParagraph(pc, target); break;
-        case KIND_MATRIX: paintMatrix(pc, target); break;
-        case KIND_EDIT_BOX: paintEditBox(pc, target); break;
-        case KIND_APPLICATION_WINDOW: paintAppWindowPanel(pc, target); break;
-        default: break;  // hot spots, groups, scripts, hosted windows: nothing drawn here
+    case KIND_TEXT: paintText(pc, target); break;
+    case KIND_RECTANGLE: paintRectangle(pc, target); break;
+    case KIND_BITMAP: paintBitmap(pc, target); break;
+    case KIND_BITMAP_BUTTON: paintBitmapButton(pc, target); break;
+    case KIND_LINE: paintLine(pc, target); break;
+    case KIND_ELLIPSE: paintEllipse(pc, target); break;
+    case KIND_TEXT_BUTTON: paintTextButton(pc, target); break;
+    case KIND_VIDEO: paintVideoPoster(pc, target); break;
+    case KIND_POLYGON: paintPolygon(pc, target); break;
+    case KIND_PARAGRAPH: paintParagraph(pc, target); break;
+    case KIND_MATRIX: paintMatrix(pc, target); break;
+    case KIND_EDIT_BOX: paintEditBox(pc, target); break;
+    case KIND_APPLICATION_WINDOW: paintAppWindowPanel(pc, target); break;
+    default: break;  // hot spots, groups, scripts, hosted windows: nothing drawn here
     }
     canvas.restore();
 }

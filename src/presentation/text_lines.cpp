@@ -27,7 +27,8 @@ std::vector<std::string> paragraphWords(std::string_view text) {
     for (char ch : text) {
         const char original = ch;
         if (ch == '\t' || ch == '\r') ch = ' ';
-        if (ch == ' ' && (previous == ' ' || previous == '\t' || previous == '\r' || previous == '\n')) {
+        if (ch == ' ' &&
+            (previous == ' ' || previous == '\t' || previous == '\r' || previous == '\n')) {
             previous = original;
             continue;
         }
@@ -60,7 +61,8 @@ void closeLine(std::string line, int areaWidth, const MeasureWidth& measure,
         // Too wide: keep the longest prefix that fits (at least one character, so that a
         // paragraph narrower than one letter still makes progress), and close the rest again.
         size_t fit = 1;
-        while (fit < line.size() && 2 + measure(std::string_view(line).substr(0, fit + 1)) <= areaWidth)
+        while (fit < line.size() &&
+               2 + measure(std::string_view(line).substr(0, fit + 1)) <= areaWidth)
             ++fit;
         out.push_back(line.substr(0, fit));
         line.erase(0, fit);

@@ -193,23 +193,23 @@ const CommandEntry* findCommandByCode(int32_t code) {
 
 const char* commandGroupName(CommandGroup group) {
     switch (group) {
-        case G::ObjectPage: return "object and page";
-        case G::WindowApp: return "window and application";
-        case G::FileFolder: return "file, folder, clipboard, saved value";
-        case G::ExternalProgram: return "external program";
-        case G::Audio: return "audio";
-        case G::SongList: return "song list";
-        case G::CdAudio: return "CD audio";
-        case G::Flash: return "Flash";
-        case G::WebBrowser: return "web browser";
-        case G::ListBox: return "list box";
-        case G::AnimatedPicture: return "animated picture";
-        case G::Video: return "video";
-        case G::Mci: return "MCI";
-        case G::Printing: return "printing";
-        case G::Speech: return "speech";
-        case G::Picture: return "picture";
-        case G::Plugin: return "plug-in";
+    case G::ObjectPage: return "object and page";
+    case G::WindowApp: return "window and application";
+    case G::FileFolder: return "file, folder, clipboard, saved value";
+    case G::ExternalProgram: return "external program";
+    case G::Audio: return "audio";
+    case G::SongList: return "song list";
+    case G::CdAudio: return "CD audio";
+    case G::Flash: return "Flash";
+    case G::WebBrowser: return "web browser";
+    case G::ListBox: return "list box";
+    case G::AnimatedPicture: return "animated picture";
+    case G::Video: return "video";
+    case G::Mci: return "MCI";
+    case G::Printing: return "printing";
+    case G::Speech: return "speech";
+    case G::Picture: return "picture";
+    case G::Plugin: return "plug-in";
     }
     return "";
 }

@@ -15,7 +15,7 @@ namespace kvr::script {
 enum class CommandGroup : uint8_t {
     ObjectPage,
     WindowApp,
-    FileFolder,      // file, folder, clipboard, saved value
+    FileFolder,  // file, folder, clipboard, saved value
     ExternalProgram,
     Audio,
     SongList,

@@ -13,17 +13,22 @@ namespace {
 constexpr std::string_view kBlanks = " \t\r\n\v\f";
 
 constexpr const char* kIfFormat = "Incorrect command format\nFormat is (example): If (i=1) Then";
-constexpr const char* kIfNoLeft = "If command - missing left bracket.\nFormat is (example): If (i=1) Then";
-constexpr const char* kIfNoRight = "If command - missing right bracket.\nFormat is (example): If (i=1) Then";
+constexpr const char* kIfNoLeft =
+    "If command - missing left bracket.\nFormat is (example): If (i=1) Then";
+constexpr const char* kIfNoRight =
+    "If command - missing right bracket.\nFormat is (example): If (i=1) Then";
 constexpr const char* kForNoTo = "Expecting 'To'\nFormat is (example): For i=1 To 5";
 constexpr const char* kForFormat = "Incorrect command format\nFormat is (example): For i=1 To 5";
-constexpr const char* kMissingFirstQuote = "Missing ' \" ' before first argument: Command(\"Object\"...";
-constexpr const char* kMissingSecondQuote = "Missing ' \" ' after the first argument: Command(\"Object\"...";
-constexpr const char* kNeedsSecondArgument = "This command needs another argument\n Command(\"ObjName\",\"Argument\")";
+constexpr const char* kMissingFirstQuote =
+    "Missing ' \" ' before first argument: Command(\"Object\"...";
+constexpr const char* kMissingSecondQuote =
+    "Missing ' \" ' after the first argument: Command(\"Object\"...";
+constexpr const char* kNeedsSecondArgument =
+    "This command needs another argument\n Command(\"ObjName\",\"Argument\")";
 
 void show(platform::MessageSink& messages, std::string text) {
-    messages.show(platform::MessageRequest{std::move(text), {}, platform::Buttons::Ok,
-                                           platform::Icon::None, false});
+    messages.show(platform::MessageRequest{
+        std::move(text), {}, platform::Buttons::Ok, platform::Icon::None, false});
 }
 
 // Checks an expression for syntax errors in a scratch evaluator that has no window and an empty
@@ -111,9 +116,7 @@ bool classifyCommand(std::string_view trimmed, ScriptLine& line) {
 
 }  // namespace
 
-std::string_view trimBlanks(std::string_view text) {
-    return ascii::trim(text, kBlanks);
-}
+std::string_view trimBlanks(std::string_view text) { return ascii::trim(text, kBlanks); }
 
 bool splitArguments(std::string_view text, ScriptLine& line) {
     line.object.clear();
@@ -188,8 +191,8 @@ bool compileLine(std::string_view text, ScriptLine& line, platform::MessageSink&
         line.argForm = 0;
         return true;
     }
-    if (trimmed.size() >= 3 && ascii::toLower(trimmed[0]) == 'i' && ascii::toLower(trimmed[1]) == 'f' &&
-        (trimmed[2] == ' ' || trimmed[2] == '(')) {
+    if (trimmed.size() >= 3 && ascii::toLower(trimmed[0]) == 'i' &&
+        ascii::toLower(trimmed[1]) == 'f' && (trimmed[2] == ' ' || trimmed[2] == '(')) {
         return compileIf(trimmed, line, messages);
     }
 
@@ -231,11 +234,11 @@ bool compileScript(std::string_view text, ScriptBlock& block, platform::MessageS
         ScriptLine line;
         if (!compileLine(source, line, messages)) continue;
         switch (line.opcode) {
-            case OP_IF: ++ifBalance; break;
-            case OP_END: --ifBalance; break;
-            case OP_FOR: ++forBalance; break;
-            case OP_NEXT: --forBalance; break;
-            default: break;
+        case OP_IF: ++ifBalance; break;
+        case OP_END: --ifBalance; break;
+        case OP_FOR: ++forBalance; break;
+        case OP_NEXT: --forBalance; break;
+        default: break;
         }
         block.append(std::move(line));
     }
@@ -246,8 +249,9 @@ bool compileScript(std::string_view text, ScriptBlock& block, platform::MessageS
         return false;
     }
     if (forBalance != 0 && forBalance + failedFor != 0) {
-        show(messages, forBalance > 0 ? "Expected 'Next' \nYou have more 'For' than 'Next' commands."
-                                      : "Expected 'For' \nYou have more 'Next' than 'For' commands.");
+        show(messages, forBalance > 0
+                           ? "Expected 'Next' \nYou have more 'For' than 'Next' commands."
+                           : "Expected 'For' \nYou have more 'Next' than 'For' commands.");
         return false;
     }
     return result;

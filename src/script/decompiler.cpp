@@ -8,26 +8,26 @@ namespace kvr::script {
 
 std::string decompileLine(const ScriptLine& line) {
     switch (line.opcode) {
-        case OP_COMMENT: {
-            std::string_view text = trimBlanks(line.argument);
-            if (!text.empty() && text.front() == '*') return line.argument;
-            return "*" + line.argument;
-        }
-        case OP_ASSIGN: return line.argument;
-        case OP_IF: return "If (" + line.argument + ") Then";
-        case OP_ELSE: return "Else";
-        case OP_END: return "End";
-        case OP_FOR: return "For " + line.argument + " To " + line.limit;
-        case OP_NEXT: return "Next " + line.argument;
-        default: break;
+    case OP_COMMENT: {
+        std::string_view text = trimBlanks(line.argument);
+        if (!text.empty() && text.front() == '*') return line.argument;
+        return "*" + line.argument;
+    }
+    case OP_ASSIGN: return line.argument;
+    case OP_IF: return "If (" + line.argument + ") Then";
+    case OP_ELSE: return "Else";
+    case OP_END: return "End";
+    case OP_FOR: return "For " + line.argument + " To " + line.limit;
+    case OP_NEXT: return "Next " + line.argument;
+    default: break;
     }
     const CommandEntry* entry = findCommandByCode(line.opcode);
     if (!entry) return "* opcode " + std::to_string(line.opcode) + " has no command";
     std::string text = entry->name;
     switch (entry->argForm) {
-        case ARGS_NONE: text += "()"; break;
-        case ARGS_ONE: text += "(\"" + line.object + "\")"; break;
-        default: text += "(\"" + line.object + "\",\"" + line.argument + "\")"; break;
+    case ARGS_NONE: text += "()"; break;
+    case ARGS_ONE: text += "(\"" + line.object + "\")"; break;
+    default: text += "(\"" + line.object + "\",\"" + line.argument + "\")"; break;
     }
     return text;
 }

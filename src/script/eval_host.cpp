@@ -79,14 +79,14 @@ const EnvFunctionInfo* findEnvironmentFunction(std::string_view name) {
 double EvalHost::environment(EnvFunction function, const std::vector<std::string>& arguments) {
     (void)arguments;
     switch (function) {
-        case EnvFunction::ScreenColors: return kDefaultScreenColors;
-        case EnvFunction::UsingWinNT: return 1;  // this player behaves like the NT family
-        case EnvFunction::IsVisible: return -1;  // no such object
-        case EnvFunction::ProcFreq: {
-            std::string mhz = cpuInfo("cpu MHz");
-            return mhz.empty() ? 0.0 : static_cast<double>(static_cast<int>(std::atof(mhz.c_str())));
-        }
-        default: return 0;
+    case EnvFunction::ScreenColors: return kDefaultScreenColors;
+    case EnvFunction::UsingWinNT: return 1;  // this player behaves like the NT family
+    case EnvFunction::IsVisible: return -1;  // no such object
+    case EnvFunction::ProcFreq: {
+        std::string mhz = cpuInfo("cpu MHz");
+        return mhz.empty() ? 0.0 : static_cast<double>(static_cast<int>(std::atof(mhz.c_str())));
+    }
+    default: return 0;
     }
 }
 
@@ -107,7 +107,8 @@ std::string EvalHost::memoryStatus() {
     const unsigned long long total = info.totalram * unit / 1048576ULL;
     const unsigned long long available = (info.freeram + info.bufferram) * unit / 1048576ULL;
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%d/%d", static_cast<int>(total), static_cast<int>(available));
+    std::snprintf(buffer, sizeof buffer, "%d/%d", static_cast<int>(total),
+                  static_cast<int>(available));
     return buffer;
 }
 

@@ -22,12 +22,35 @@ namespace kvr::script {
 
 // Functions of numeric expressions that read the player's surroundings.
 enum class EnvFunction {
-    MouseX, MouseY, MouseLButton, MouseRButton, MouseMButton,
-    PubWidth, PubHeight, ClientWidth, ClientHeight, PubX, PubY,
-    ScreenWidth, ScreenHeight, WorkAreaWidth, WorkAreaHeight,
-    IsMinimized, ScreenColors, UsingWinNT, ProcFreq,
-    ObjectX, ObjectY, ObjectWidth, ObjectHeight, IsVisible,
-    ImageScrollX, ImageScrollY, ImageWidth, ImageHeight, ScrollBarSize,
+    MouseX,
+    MouseY,
+    MouseLButton,
+    MouseRButton,
+    MouseMButton,
+    PubWidth,
+    PubHeight,
+    ClientWidth,
+    ClientHeight,
+    PubX,
+    PubY,
+    ScreenWidth,
+    ScreenHeight,
+    WorkAreaWidth,
+    WorkAreaHeight,
+    IsMinimized,
+    ScreenColors,
+    UsingWinNT,
+    ProcFreq,
+    ObjectX,
+    ObjectY,
+    ObjectWidth,
+    ObjectHeight,
+    IsVisible,
+    ImageScrollX,
+    ImageScrollY,
+    ImageWidth,
+    ImageHeight,
+    ScrollBarSize,
     GetVideoParam,
 };
 
@@ -63,7 +86,10 @@ public:
     virtual double environment(EnvFunction function, const std::vector<std::string>& arguments);
 
     // Entry `index` (1-based) of the song list, or empty text.
-    virtual std::string songListEntry(int32_t index) { (void)index; return {}; }
+    virtual std::string songListEntry(int32_t index) {
+        (void)index;
+        return {};
+    }
 
     // `winver()`: "major.minor(2 digits).build(4 digits)" of the system.
     virtual std::string systemVersion();

@@ -19,21 +19,24 @@ constexpr size_t kMaxCachedPrograms = 4096;
 
 const char* evalErrorText(int code) {
     switch (code) {
-        case EVAL_SYNTAX: return "Syntax Error";
-        case EVAL_BRACES: return "Unmatched braces '()'";
-        case EVAL_OPERAND_MISSING: return "Syntax Error - Operand missing";
-        case EVAL_OVERFLOW: return "Overflow ";
-        case EVAL_TOO_DEEP: return "Expression too complex";
-        default: return "";
+    case EVAL_SYNTAX: return "Syntax Error";
+    case EVAL_BRACES: return "Unmatched braces '()'";
+    case EVAL_OPERAND_MISSING: return "Syntax Error - Operand missing";
+    case EVAL_OVERFLOW: return "Overflow ";
+    case EVAL_TOO_DEEP: return "Expression too complex";
+    default: return "";
     }
 }
 
 struct Evaluator::Cache {
     struct Hash {
         using is_transparent = void;
-        size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+        size_t operator()(std::string_view s) const noexcept {
+            return std::hash<std::string_view>{}(s);
+        }
     };
-    using Map = std::unordered_map<std::string, std::unique_ptr<const Program>, Hash, std::equal_to<>>;
+    using Map =
+        std::unordered_map<std::string, std::unique_ptr<const Program>, Hash, std::equal_to<>>;
     Map modes[2];  // assignment, condition
     // Evaluations in progress (a host callback can start a nested one). Programs are only
     // dropped when none is running, so a running program is never freed under it.
@@ -56,12 +59,14 @@ struct Evaluator::Cache {
 
     const Program& get(std::string_view text, bool condition) {
         Recent& slot = recent[condition ? 1 : 0][slotOf(text.data())];
-        if (slot.address == text.data() && slot.key != nullptr && *slot.key == text) return *slot.program;
+        if (slot.address == text.data() && slot.key != nullptr && *slot.key == text)
+            return *slot.program;
         Map& map = modes[condition ? 1 : 0];
         auto it = map.find(text);
         if (it == map.end()) {
             if (map.size() >= kMaxCachedPrograms && running == 0) clear();
-            auto program = std::make_unique<const Program>(parseExpression(text, condition, kMaxNesting));
+            auto program =
+                std::make_unique<const Program>(parseExpression(text, condition, kMaxNesting));
             it = map.emplace(std::string(text), std::move(program)).first;
         }
         slot = Recent{text.data(), &it->first, it->second.get()};

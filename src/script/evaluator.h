@@ -25,13 +25,13 @@ namespace kvr::script {
 // Error codes as authors know them. The message of an error is "<code text> <extra text>".
 enum EvalErrorCode : int {
     EVAL_OK = 0,
-    EVAL_SYNTAX = 1,             // "Syntax Error"
-    EVAL_BRACES = 4,             // "Unmatched braces '()'"
-    EVAL_OPERAND_MISSING = 5,    // "Syntax Error - Operand missing"
-    EVAL_STRING = 10,            // "" (text arguments and string expressions)
-    EVAL_PARAMETERS = 11,        // "" ("Wrong number of parameters.")
-    EVAL_OVERFLOW = 23,          // "Overflow "
-    EVAL_TOO_DEEP = 30,          // "Expression too complex" (nesting beyond kMaxNesting)
+    EVAL_SYNTAX = 1,           // "Syntax Error"
+    EVAL_BRACES = 4,           // "Unmatched braces '()'"
+    EVAL_OPERAND_MISSING = 5,  // "Syntax Error - Operand missing"
+    EVAL_STRING = 10,          // "" (text arguments and string expressions)
+    EVAL_PARAMETERS = 11,      // "" ("Wrong number of parameters.")
+    EVAL_OVERFLOW = 23,        // "Overflow "
+    EVAL_TOO_DEEP = 30,        // "Expression too complex" (nesting beyond kMaxNesting)
 };
 
 // Code text of an error code ("Syntax Error", "Overflow " ...).

@@ -36,18 +36,31 @@ struct FunctionRow {
 };
 
 constexpr FunctionRow kNumFunctions[] = {
-    {"ord", FN_ORD, 1}, {"len", FN_LEN, 1}, {"pos", FN_POS, 2},
-    {"getarraynum", FN_GETARRAYNUM, 2}, {"nol", FN_NOL, 1}, {"strtofile", FN_STRTOFILE, 4},
+    {"ord", FN_ORD, 1}, {"len", FN_LEN, 1},
+    {"pos", FN_POS, 2}, {"getarraynum", FN_GETARRAYNUM, 2},
+    {"nol", FN_NOL, 1}, {"strtofile", FN_STRTOFILE, 4},
 };
 
 constexpr FunctionRow kStrFunctions[] = {
-    {"char", FN_CHAR, 1}, {"chr", FN_CHR, 1}, {"getarrayitem", FN_GETARRAYITEM, 3},
-    {"winver", FN_WINVER, 0}, {"extractdrive", FN_EXTRACTDRIVE, 1},
-    {"extractdir", FN_EXTRACTDIR, 1}, {"extractname", FN_EXTRACTNAME, 1},
-    {"extractext", FN_EXTRACTEXT, 1}, {"low", FN_LOW, 1}, {"upp", FN_UPP, 1},
-    {"strcopy", FN_STRCOPY, 3}, {"strdel", FN_STRDEL, 3}, {"strins", FN_STRINS, 3},
-    {"strchange", FN_STRCHANGE, 3}, {"strget", FN_STRGET, 2}, {"strset", FN_STRSET, 3},
-    {"strofchar", FN_STROFCHAR, 2}, {"getmemory", FN_GETMEMORY, 0}, {"proctype", FN_PROCTYPE, 0},
+    {"char", FN_CHAR, 1},
+    {"chr", FN_CHR, 1},
+    {"getarrayitem", FN_GETARRAYITEM, 3},
+    {"winver", FN_WINVER, 0},
+    {"extractdrive", FN_EXTRACTDRIVE, 1},
+    {"extractdir", FN_EXTRACTDIR, 1},
+    {"extractname", FN_EXTRACTNAME, 1},
+    {"extractext", FN_EXTRACTEXT, 1},
+    {"low", FN_LOW, 1},
+    {"upp", FN_UPP, 1},
+    {"strcopy", FN_STRCOPY, 3},
+    {"strdel", FN_STRDEL, 3},
+    {"strins", FN_STRINS, 3},
+    {"strchange", FN_STRCHANGE, 3},
+    {"strget", FN_STRGET, 2},
+    {"strset", FN_STRSET, 3},
+    {"strofchar", FN_STROFCHAR, 2},
+    {"getmemory", FN_GETMEMORY, 0},
+    {"proctype", FN_PROCTYPE, 0},
     {"strfromfile", FN_STRFROMFILE, 3},
 };
 
@@ -63,7 +76,8 @@ const FunctionRow* findFunction(const FunctionRow (&table)[N], const std::string
 
 class ProgramParser {
 public:
-    ProgramParser(std::string_view text, bool conditionMode, int maxNesting) : maxNesting_(maxNesting) {
+    ProgramParser(std::string_view text, bool conditionMode, int maxNesting)
+        : maxNesting_(maxNesting) {
         program_.text.assign(text);
         program_.conditionMode = conditionMode;
         text_ = program_.text;
@@ -84,7 +98,8 @@ public:
 private:
     // ---- tokens ----
     void next() {
-        while (position_ < text_.size() && (text_[position_] == ' ' || text_[position_] == '\t')) ++position_;
+        while (position_ < text_.size() && (text_[position_] == ' ' || text_[position_] == '\t'))
+            ++position_;
         if (position_ >= text_.size()) {
             token_ = kEnd;
         } else {
@@ -103,13 +118,17 @@ private:
 
     // Errors raised between beginErrors(n) and endErrors(n) belong to node n (raised after its
     // children). Errors are appended to the program in the order they are met.
-    void beginErrors(int32_t index) { node(index).firstError = static_cast<uint32_t>(program_.errors.size()); }
+    void beginErrors(int32_t index) {
+        node(index).firstError = static_cast<uint32_t>(program_.errors.size());
+    }
     void endErrors(int32_t index) {
-        node(index).errorCount = static_cast<uint32_t>(program_.errors.size()) - node(index).firstError;
+        node(index).errorCount =
+            static_cast<uint32_t>(program_.errors.size()) - node(index).firstError;
     }
 
     void raise(int code, std::string extra) {
-        program_.errors.push_back(StaticError{code, std::move(extra), static_cast<uint32_t>(position_)});
+        program_.errors.push_back(
+            StaticError{code, std::move(extra), static_cast<uint32_t>(position_)});
     }
 
     int32_t errorValue(double value, int code, std::string extra, int32_t child = -1) {
@@ -133,7 +152,9 @@ private:
     // ---- numeric grammar ----
     int32_t logic() {
         if (++depth_ > maxNesting_) {
-            const int32_t n = errorValue(0, EVAL_TOO_DEEP, "(more than " + std::to_string(maxNesting_) + " levels of nesting)");
+            const int32_t n =
+                errorValue(0, EVAL_TOO_DEEP,
+                           "(more than " + std::to_string(maxNesting_) + " levels of nesting)");
             position_ = text_.size();  // stop reading: every level unwinds at once
             token_ = kEnd;
             --depth_;
@@ -169,12 +190,18 @@ private:
                 next();
             }
             char op;
-            if (c2 == 0) op = c1 == '=' ? '=' : static_cast<char>(c1);
-            else if ((c1 == '<' && c2 == '=') || (c1 == '=' && c2 == '<')) op = 'L';
-            else if ((c1 == '>' && c2 == '=') || (c1 == '=' && c2 == '>')) op = 'G';
-            else if (c1 == '=' && c2 == '=') op = '=';
-            else if ((c1 == '<' && c2 == '>') || (c1 == '>' && c2 == '<')) op = 'N';
-            else op = 'K';  // "<<" and ">>" keep the left value
+            if (c2 == 0)
+                op = c1 == '=' ? '=' : static_cast<char>(c1);
+            else if ((c1 == '<' && c2 == '=') || (c1 == '=' && c2 == '<'))
+                op = 'L';
+            else if ((c1 == '>' && c2 == '=') || (c1 == '=' && c2 == '>'))
+                op = 'G';
+            else if (c1 == '=' && c2 == '=')
+                op = '=';
+            else if ((c1 == '<' && c2 == '>') || (c1 == '>' && c2 == '<'))
+                op = 'N';
+            else
+                op = 'K';  // "<<" and ">>" keep the left value
             const int32_t operand = sum();
             if (chain < 0) {
                 chain = add(NodeOp::CompareChain);
@@ -239,7 +266,8 @@ private:
         while (true) {
             const bool letter = token_ == 'e' || token_ == 'E' || token_ == 'd' || token_ == 'D';
             const bool minus = token_ == '-' && !digits.empty() &&
-                               (digits.back() == 'e' || digits.back() == 'E' || digits.back() == 'd' || digits.back() == 'D');
+                               (digits.back() == 'e' || digits.back() == 'E' ||
+                                digits.back() == 'd' || digits.back() == 'D');
             if (!(isDigitToken(token_) || token_ == '.' || letter || minus)) break;
             digits += static_cast<char>(token_);
             next();
@@ -310,7 +338,7 @@ private:
             ascii::equalsNoCase(name, "abs")) {
             const NodeOp op = ascii::equalsNoCase(name, "rnd")   ? NodeOp::Rnd
                               : ascii::equalsNoCase(name, "int") ? NodeOp::Int
-                                                                     : NodeOp::Abs;
+                                                                 : NodeOp::Abs;
             const int32_t argument = group('(', ')', " Expected ')'");
             const int32_t n = add(op);
             node(n).a = argument;
@@ -322,8 +350,10 @@ private:
             const int32_t n = add(NodeOp::Val);
             node(n).a = text;
             beginErrors(n);
-            if (token_ == ')') next();
-            else raise(EVAL_STRING, "Expecting: ')'");
+            if (token_ == ')')
+                next();
+            else
+                raise(EVAL_STRING, "Expecting: ')'");
             endErrors(n);
             return n;
         }
@@ -373,7 +403,8 @@ private:
         for (int i = 0; i < count; ++i) {
             const char* separators = i + 1 == count ? ")" : ",";
             // Skip a run of separators, then take the text up to the next separator.
-            while (cursor < rest.size() && std::strchr(separators, rest[cursor]) != nullptr) ++cursor;
+            while (cursor < rest.size() && std::strchr(separators, rest[cursor]) != nullptr)
+                ++cursor;
             if (cursor >= rest.size()) return false;
             size_t end = cursor;
             while (end < rest.size() && rest[end] != separators[0]) ++end;
@@ -403,7 +434,9 @@ private:
         const int32_t index = indexAfterDollar();
         if (token_ == kEnd) {
             return errorValue(0, EVAL_STRING,
-                              "Using String variable in the wrong place \nor as a part of non-string expression..", index);
+                              "Using String variable in the wrong place \nor as a part of "
+                              "non-string expression..",
+                              index);
         }
         if (token_ == '=') {
             next();
@@ -430,7 +463,9 @@ private:
             node(n).fn = op;
             return n;
         }
-        return errorValue(0, EVAL_STRING, "String on wrong place \nor using string in non-string expression.", index);
+        return errorValue(0, EVAL_STRING,
+                          "String on wrong place \nor using string in non-string expression.",
+                          index);
     }
 
     int32_t stringExpression() {
@@ -448,7 +483,8 @@ private:
 
     int32_t stringTerm() {
         if (++depth_ > maxNesting_) {
-            const int32_t n = textError(EVAL_TOO_DEEP, "(more than " + std::to_string(maxNesting_) + " levels of nesting)");
+            const int32_t n = textError(
+                EVAL_TOO_DEEP, "(more than " + std::to_string(maxNesting_) + " levels of nesting)");
             position_ = text_.size();
             token_ = kEnd;
             --depth_;
@@ -490,10 +526,11 @@ private:
             return n;
         }
         if (name.empty() && token_ == '<') return macro();
-        return textError(EVAL_STRING,
-                         "Error:You are trying to mix string and non-string variables.\n"
-                         "To convert a numeric variable to the string use CHAR(variable)\n"
-                         "To assign a constant string use: string$='abcdef' not string$=\"abcdef\"");
+        return textError(
+            EVAL_STRING,
+            "Error:You are trying to mix string and non-string variables.\n"
+            "To convert a numeric variable to the string use CHAR(variable)\n"
+            "To assign a constant string use: string$='abcdef' not string$=\"abcdef\"");
     }
 
     int32_t stringConstant() {
@@ -514,7 +551,8 @@ private:
             const size_t n = value.size();
             if (n >= 1 && value[n - 1] == '\\') {
                 if (n >= 2 && value[n - 2] == '\\') {
-                    value.pop_back();  // "\\" before the quote: one backslash, and the quote ends it
+                    value
+                        .pop_back();  // "\\" before the quote: one backslash, and the quote ends it
                     break;
                 }
                 value[n - 1] = '\'';  // an escaped quote
@@ -540,7 +578,8 @@ private:
         }
         if (name == "<List>") {
             std::string item;
-            while (isDigitToken(token_) || (token_ >= 'a' && token_ <= 'z') || (token_ >= 'A' && token_ <= 'Z') || token_ == '_') {
+            while (isDigitToken(token_) || (token_ >= 'a' && token_ <= 'z') ||
+                   (token_ >= 'A' && token_ <= 'Z') || token_ == '_') {
                 item += static_cast<char>(token_);
                 next();
             }

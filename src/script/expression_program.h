@@ -12,31 +12,33 @@ namespace kvr::script {
 
 enum class NodeOp : uint8_t {
     // Numeric nodes.
-    Const,          // num
-    ErrorValue,     // num; its errors are the point (children first)
-    Group,          // value of `a`; errors after it (parentheses, index brackets, top level)
-    VarRead,        // name, index `a` (-1 without index)
-    Assign,         // name, index `a`, value `b`
-    LogicChain,     // first `a`, then items: "&" or "|"
-    CompareChain,   // first `a`, then items: op ("<" ">" "L" "G" "=" "N" or "K" keep)
-    SumChain,       // first `a`, then items: "+" or "-"
-    TermChain,      // first `a`, then items: "*" or "/"; overflow check at `location`
-    Power,          // base `a`, exponent `b`
-    Rnd, Int, Abs,  // argument `a`
-    Val,            // string `a`; errors after it
-    NumFunction,    // function id `fn`, raw text arguments
-    EnvFunction,    // environment function id `fn`, raw text arguments
-    StrAssign,      // string variable name, index `a`, value `b`; yields 1
-    StrCompare,     // string variable name, index `a`, op "=" "<" ">" "N", value `b`
+    Const,         // num
+    ErrorValue,    // num; its errors are the point (children first)
+    Group,         // value of `a`; errors after it (parentheses, index brackets, top level)
+    VarRead,       // name, index `a` (-1 without index)
+    Assign,        // name, index `a`, value `b`
+    LogicChain,    // first `a`, then items: "&" or "|"
+    CompareChain,  // first `a`, then items: op ("<" ">" "L" "G" "=" "N" or "K" keep)
+    SumChain,      // first `a`, then items: "+" or "-"
+    TermChain,     // first `a`, then items: "*" or "/"; overflow check at `location`
+    Power,         // base `a`, exponent `b`
+    Rnd,
+    Int,
+    Abs,          // argument `a`
+    Val,          // string `a`; errors after it
+    NumFunction,  // function id `fn`, raw text arguments
+    EnvFunction,  // environment function id `fn`, raw text arguments
+    StrAssign,    // string variable name, index `a`, value `b`; yields 1
+    StrCompare,   // string variable name, index `a`, op "=" "<" ">" "N", value `b`
     // Text nodes.
-    StrConst,       // the constant as written; path macros applied when run
-    StrLiteral,     // fixed text (an unknown function name, or empty text after an error)
-    StrVar,         // name, index `a`
-    StrBuiltin,     // CBK_ name
-    StrMacro,       // macro name such as "<SrcDir>"
-    StrList,        // "<List>" entry; name of the item number
-    StrFunction,    // function id `fn`, raw text arguments
-    StrConcat,      // first `a`, then items
+    StrConst,     // the constant as written; path macros applied when run
+    StrLiteral,   // fixed text (an unknown function name, or empty text after an error)
+    StrVar,       // name, index `a`
+    StrBuiltin,   // CBK_ name
+    StrMacro,     // macro name such as "<SrcDir>"
+    StrList,      // "<List>" entry; name of the item number
+    StrFunction,  // function id `fn`, raw text arguments
+    StrConcat,    // first `a`, then items
 };
 
 struct ChainItem {
@@ -77,9 +79,26 @@ struct Program {
 // Function ids of NodeOp::NumFunction and NodeOp::StrFunction.
 enum NumFunctionId : int32_t { FN_ORD, FN_LEN, FN_POS, FN_GETARRAYNUM, FN_NOL, FN_STRTOFILE };
 enum StrFunctionId : int32_t {
-    FN_CHAR, FN_CHR, FN_GETARRAYITEM, FN_WINVER, FN_EXTRACTDRIVE, FN_EXTRACTDIR, FN_EXTRACTNAME,
-    FN_EXTRACTEXT, FN_LOW, FN_UPP, FN_STRCOPY, FN_STRDEL, FN_STRINS, FN_STRCHANGE, FN_STRGET,
-    FN_STRSET, FN_STROFCHAR, FN_GETMEMORY, FN_PROCTYPE, FN_STRFROMFILE,
+    FN_CHAR,
+    FN_CHR,
+    FN_GETARRAYITEM,
+    FN_WINVER,
+    FN_EXTRACTDRIVE,
+    FN_EXTRACTDIR,
+    FN_EXTRACTNAME,
+    FN_EXTRACTEXT,
+    FN_LOW,
+    FN_UPP,
+    FN_STRCOPY,
+    FN_STRDEL,
+    FN_STRINS,
+    FN_STRCHANGE,
+    FN_STRGET,
+    FN_STRSET,
+    FN_STROFCHAR,
+    FN_GETMEMORY,
+    FN_PROCTYPE,
+    FN_STRFROMFILE,
 };
 
 // Reads `text` (already trimmed) into a program. Never fails: errors become part of the program.

@@ -10,7 +10,8 @@ namespace kvr::script {
 
 class ExpressionRunner {
 public:
-    ExpressionRunner(Evaluator& evaluator, const Program& program) : ev_(evaluator), program_(program) {}
+    ExpressionRunner(Evaluator& evaluator, const Program& program)
+        : ev_(evaluator), program_(program) {}
     double run() { return number(program_.root); }
 
 private:

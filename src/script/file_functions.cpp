@@ -81,7 +81,8 @@ bool writeText(const std::string& path, const std::string& text, bool append, bo
         std::fseek(file.get(), 0, SEEK_END);
         if (std::ftell(file.get()) > 0) ok = std::fwrite("\r\n", 1, 2, file.get()) == 2;
     }
-    if (!text.empty()) ok = ok && std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
+    if (!text.empty())
+        ok = ok && std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
     return std::fclose(file.release()) == 0 && ok;
 }
 

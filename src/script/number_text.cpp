@@ -9,7 +9,8 @@ namespace kvr::script {
 
 int32_t truncateToInt(double value) {
     // The range check also rejects NaN.
-    if (!(value > -2147483649.0 && value < 2147483648.0)) return std::numeric_limits<int32_t>::min();
+    if (!(value > -2147483649.0 && value < 2147483648.0))
+        return std::numeric_limits<int32_t>::min();
     return static_cast<int32_t>(value);
 }
 
@@ -25,7 +26,9 @@ std::string numberToText(double value) {
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
@@ -42,11 +45,17 @@ double textToDouble(const std::string& text) {
         ++i;
     }
     size_t digits = 0;
-    while (i < n && isDigit(text[i])) { number += text[i++]; ++digits; }
+    while (i < n && isDigit(text[i])) {
+        number += text[i++];
+        ++digits;
+    }
     if (i < n && text[i] == '.') {
         number += '.';
         ++i;
-        while (i < n && isDigit(text[i])) { number += text[i++]; ++digits; }
+        while (i < n && isDigit(text[i])) {
+            number += text[i++];
+            ++digits;
+        }
     }
     if (digits == 0) return 0.0;
     if (i < n && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
@@ -54,7 +63,10 @@ double textToDouble(const std::string& text) {
         std::string exponent = "e";
         if (j < n && (text[j] == '+' || text[j] == '-')) exponent += text[j++];
         size_t expDigits = 0;
-        while (j < n && isDigit(text[j])) { exponent += text[j++]; ++expDigits; }
+        while (j < n && isDigit(text[j])) {
+            exponent += text[j++];
+            ++expDigits;
+        }
         if (expDigits > 0) number += exponent;
     }
     double value = 0.0;

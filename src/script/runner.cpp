@@ -46,13 +46,13 @@ ScriptRunner::ScriptRunner(Evaluator& evaluator, platform::MessageSink& messages
     : evaluator_(evaluator), messages_(messages), executor_(executor), pump_(pump), host_(host) {}
 
 void ScriptRunner::showError(const std::string& text) {
-    messages_.show(platform::MessageRequest{text, {}, platform::Buttons::Ok, platform::Icon::None,
-                                            false});
+    messages_.show(
+        platform::MessageRequest{text, {}, platform::Buttons::Ok, platform::Icon::None, false});
 }
 
 bool ScriptRunner::ask(const std::string& text) {
-    platform::Answer answer = messages_.show(platform::MessageRequest{
-        text, {}, platform::Buttons::YesNo, platform::Icon::None, false});
+    platform::Answer answer = messages_.show(
+        platform::MessageRequest{text, {}, platform::Buttons::YesNo, platform::Icon::None, false});
     return answer != platform::Answer::No;
 }
 
@@ -129,84 +129,80 @@ bool ScriptRunner::runLines(std::span<const ScriptLine> lines) {
 
         if (!executing) {
             switch (line.opcode) {
-                case OP_IF:
-                    if (depth < kMaxIfDepth)
-                        stack[++depth] = false;
-                    else
-                        showError("If .. Then reached 50 levels.");
-                    break;
-                case OP_ELSE:
-                    // At the top level there is no enclosing branch to return to: stay skipping.
-                    if (depth > 0 && stack[depth - 1]) {
-                        stack[depth] = true;
-                        executing = true;
-                    }
-                    break;
-                case OP_END:
-                    if (depth > 0) executing = stack[--depth];
-                    break;
-                default:
-                    break;
+            case OP_IF:
+                if (depth < kMaxIfDepth)
+                    stack[++depth] = false;
+                else
+                    showError("If .. Then reached 50 levels.");
+                break;
+            case OP_ELSE:
+                // At the top level there is no enclosing branch to return to: stay skipping.
+                if (depth > 0 && stack[depth - 1]) {
+                    stack[depth] = true;
+                    executing = true;
+                }
+                break;
+            case OP_END:
+                if (depth > 0) executing = stack[--depth];
+                break;
+            default: break;
             }
             continue;
         }
 
         switch (line.opcode) {
-            case OP_ASSIGN:
-                if (!line.argument.empty()) {
-                    evaluator_.evaluateAssignment(line.argument);
-                    if (evaluator_.hasError()) showError(evaluator_.errorReport());
-                }
-                break;
-            case OP_IF: {
-                if (line.argument.empty()) break;
-                double value = evaluator_.evaluateCondition(line.argument);
+        case OP_ASSIGN:
+            if (!line.argument.empty()) {
+                evaluator_.evaluateAssignment(line.argument);
                 if (evaluator_.hasError()) showError(evaluator_.errorReport());
-                if (depth < kMaxIfDepth) {
-                    stack[++depth] = value != 0;
-                    executing = stack[depth];
-                } else {
-                    showError("If .. Then reached 50 levels.");
-                }
-                break;
             }
-            case OP_ELSE:
-                stack[depth] = false;
-                executing = false;
-                break;
-            case OP_END:
-                if (depth > 0) executing = stack[--depth];
-                break;
-            case OP_FOR:
-                if (!runLoop(line, lines, position)) {
-                    running_ = false;
-                    return false;
-                }
-                break;
-            case OP_NEXT:
-                if (!line.argument.empty())
-                    showError("Script Error: Unused next\nnext " + line.argument);
-                break;
-            case OP_COMMENT:
-                break;
-            case CMD_RETURN:
-                if (!dirty.empty()) host_.invalidate(dirty, true);
+            break;
+        case OP_IF: {
+            if (line.argument.empty()) break;
+            double value = evaluator_.evaluateCondition(line.argument);
+            if (evaluator_.hasError()) showError(evaluator_.errorReport());
+            if (depth < kMaxIfDepth) {
+                stack[++depth] = value != 0;
+                executing = stack[depth];
+            } else {
+                showError("If .. Then reached 50 levels.");
+            }
+            break;
+        }
+        case OP_ELSE:
+            stack[depth] = false;
+            executing = false;
+            break;
+        case OP_END:
+            if (depth > 0) executing = stack[--depth];
+            break;
+        case OP_FOR:
+            if (!runLoop(line, lines, position)) {
                 running_ = false;
                 return false;
-            case CMD_BREAK:
-                breakRequest_ = true;
-                break;
-            default: {
-                if (!executor_.hasHandler(line.opcode)) break;
-                CommandContext context{*this, evaluator_, line,
-                                       evaluator_.variables().objectArgument(line.object), dirty};
-                executor_.execute(context);
-                if (context.endRun) {
-                    running_ = false;
-                    return false;
-                }
-                break;
             }
+            break;
+        case OP_NEXT:
+            if (!line.argument.empty())
+                showError("Script Error: Unused next\nnext " + line.argument);
+            break;
+        case OP_COMMENT: break;
+        case CMD_RETURN:
+            if (!dirty.empty()) host_.invalidate(dirty, true);
+            running_ = false;
+            return false;
+        case CMD_BREAK: breakRequest_ = true; break;
+        default: {
+            if (!executor_.hasHandler(line.opcode)) break;
+            CommandContext context{*this, evaluator_, line,
+                                   evaluator_.variables().objectArgument(line.object), dirty};
+            executor_.execute(context);
+            if (context.endRun) {
+                running_ = false;
+                return false;
+            }
+            break;
+        }
         }
     }
 

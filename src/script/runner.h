@@ -89,7 +89,10 @@ public:
     RunnerHost& host() { return host_; }
 
     // For harnesses: after this many lines (0: no limit) every run is stopped as by stopAll().
-    void setLineBudget(uint64_t lines) { lineBudget_ = lines; linesTaken_ = 0; }
+    void setLineBudget(uint64_t lines) {
+        lineBudget_ = lines;
+        linesTaken_ = 0;
+    }
     uint64_t linesTaken() const { return linesTaken_; }
 
 private:

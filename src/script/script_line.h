@@ -1,4 +1,5 @@
-// Compiled script lines: what the compiler produces, what documents store and what the runner walks.
+// Compiled script lines: what the compiler produces, what documents store and what the runner
+// walks.
 //
 // Expressions are not compiled further: they stay as text in the line and are evaluated each
 // time the line runs.
@@ -36,7 +37,7 @@ struct ScriptLine {
     int32_t spareInt = 0;  // reserved, kept as read
     int32_t argForm = 0;   // argument form of the command (0, 1 or 2); 0 for control lines
     std::array<uint8_t, 8> spareReal{};  // reserved, kept as read
-    std::string errorText;  // message of the last failed compile; never stored
+    std::string errorText;               // message of the last failed compile; never stored
 
     bool operator==(const ScriptLine&) const = default;
 };

@@ -17,13 +17,13 @@ inline constexpr size_t kMaxResultLength = 16 * 1024 * 1024;
 std::string lower(std::string_view s);
 std::string upper(std::string_view s);
 
-std::string copy(std::string_view s, int32_t start, int32_t count);               // strcopy
-std::string erase(std::string_view s, int32_t start, int32_t count);              // strdel
-std::string insert(std::string_view s, std::string_view x, int32_t position);     // strins
+std::string copy(std::string_view s, int32_t start, int32_t count);                  // strcopy
+std::string erase(std::string_view s, int32_t start, int32_t count);                 // strdel
+std::string insert(std::string_view s, std::string_view x, int32_t position);        // strins
 std::string change(std::string_view s, std::string_view from, std::string_view to);  // strchange
-std::string charAt(std::string_view s, int32_t position);                         // strget
-std::string setAt(std::string_view s, int32_t position, std::string_view x);      // strset
-std::string repeat(std::string_view s, int32_t count);                            // strofchar
+std::string charAt(std::string_view s, int32_t position);                            // strget
+std::string setAt(std::string_view s, int32_t position, std::string_view x);         // strset
+std::string repeat(std::string_view s, int32_t count);                               // strofchar
 // Item `k` of `s` where every item is followed by `separator` (getarrayitem).
 std::string arrayItem(std::string_view s, std::string_view separator, int32_t k);
 // How often `separator` occurs in `s`, searching again from the character after each match.

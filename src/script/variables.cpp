@@ -1,10 +1,10 @@
 #include "script/variables.h"
 
-#include "script/number_text.h"
-
 #include <algorithm>
 #include <charconv>
 #include <climits>
+
+#include "script/number_text.h"
 
 namespace kvr::script {
 
@@ -106,7 +106,8 @@ bool parseElementName(std::string_view name, std::string_view& base, int32_t& in
     std::string_view digits = name.substr(open + 1, name.size() - open - 2);
     const bool negative = !digits.empty() && digits.front() == '-';
     if (negative) digits.remove_prefix(1);
-    if (digits.empty() || digits.size() > 10 || (digits.size() > 1 && digits.front() == '0')) return false;
+    if (digits.empty() || digits.size() > 10 || (digits.size() > 1 && digits.front() == '0'))
+        return false;
     if (negative && digits == "0") return false;
     int64_t value = 0;
     for (char c : digits) {
@@ -199,7 +200,8 @@ Variable& VariableStore::setElementNumber(std::string_view base, int32_t index, 
     return setNumber(elementName(base, index), value);
 }
 
-Variable& VariableStore::setElementText(std::string_view base, int32_t index, std::string_view value) {
+Variable& VariableStore::setElementText(std::string_view base, int32_t index,
+                                        std::string_view value) {
     if (Variable* v = findElement(base, index)) {
         v->text.assign(value.data(), value.size());
         return *v;

@@ -89,16 +89,19 @@ private:
     void insertSlot(uint32_t hash, size_t record);
     void grow();
     static uint32_t hashName(std::string_view name);
-    Variable& create(std::string_view name, uint32_t hash, size_t slot, double number, std::string_view text);
+    Variable& create(std::string_view name, uint32_t hash, size_t slot, double number,
+                     std::string_view text);
     // Records whose names are "base[i]" with i written as decimal, by base name and i.
     struct ArrayIndex {
-        std::vector<uint32_t> dense;                    // i >= 0: record + 1, 0 = none
+        std::vector<uint32_t> dense;                   // i >= 0: record + 1, 0 = none
         std::unordered_map<int32_t, uint32_t> sparse;  // the rest: record + 1
         size_t count = 0;
     };
     struct NameHash {
         using is_transparent = void;
-        size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+        size_t operator()(std::string_view s) const noexcept {
+            return std::hash<std::string_view>{}(s);
+        }
     };
     void registerElement(size_t record);
     const uint32_t* elementSlot(std::string_view base, int32_t index) const;

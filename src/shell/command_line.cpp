@@ -51,8 +51,10 @@ std::string JoinCommandLine(const CommandArgs& args) {
         }
         out += '"';
         for (char c : a) {
-            if (c == '"') out += "\"\"";
-            else out += c;
+            if (c == '"')
+                out += "\"\"";
+            else
+                out += c;
         }
         out += '"';
     }

@@ -40,8 +40,8 @@ bool FileByteSource::read(std::uint64_t offset, std::span<std::uint8_t> out) {
     if (fd_ < 0 || offset > size_ || out.size() > size_ - offset) return false;
     std::size_t done = 0;
     while (done < out.size()) {
-        ssize_t got = ::pread(fd_, out.data() + done, out.size() - done,
-                              static_cast<off_t>(offset + done));
+        ssize_t got =
+            ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) return false;
         done += static_cast<std::size_t>(got);
@@ -111,8 +111,7 @@ std::string containerStatusMessage(ContainerStatus status) {
 PayloadResult readPayload(ByteSource& source, const ContainerInfo& info,
                           std::vector<std::uint8_t>& out) {
     out = {};
-    if (info.payloadOffset > source.size() ||
-        info.payloadSize > source.size() - info.payloadOffset)
+    if (info.payloadOffset > source.size() || info.payloadSize > source.size() - info.payloadOffset)
         return PayloadResult::ReadFailed;
     if (info.payloadSize > SIZE_MAX) return PayloadResult::OutOfMemory;
     try {

@@ -27,9 +27,9 @@ namespace kvr::shell {
 inline constexpr std::string_view kTrailerMark = "STANDALONE";
 inline constexpr std::string_view kInstanceMarker = "ONEINSTANCE";
 inline constexpr std::string_view kSignatureText = "Korvander";
-inline constexpr std::size_t kTrailerSize = 14;         // mark + size
+inline constexpr std::size_t kTrailerSize = 14;  // mark + size
 inline constexpr std::size_t kInstanceNameSize = 38;
-inline constexpr std::size_t kInstanceBlockSize = 49;   // marker + name
+inline constexpr std::size_t kInstanceBlockSize = 49;  // marker + name
 
 // Random access to the bytes of a file or a memory block.
 class ByteSource {

@@ -129,7 +129,8 @@ std::optional<std::string> toHostPath(std::string_view path, const HostPathConte
         root = "/";
     } else {
         root = "/";
-        parts = splitComponents(absolutePath(context.currentFolder.empty() ? "." : context.currentFolder));
+        parts = splitComponents(
+            absolutePath(context.currentFolder.empty() ? "." : context.currentFolder));
     }
 
     for (std::string& part : splitComponents(rest)) {

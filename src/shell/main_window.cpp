@@ -21,14 +21,17 @@ MainWindow::~MainWindow() {
     if (services_.platform.loop) services_.platform.loop->setHandler(nullptr);
 }
 
-std::unique_ptr<ProjectSession> MainWindow::makeSession(LoadedProject project, script::VariableStore carried) {
-    SessionServices s{services_.platform, services_.log, services_.load.codepage, [this] { ConfirmClose(); }};
+std::unique_ptr<ProjectSession> MainWindow::makeSession(LoadedProject project,
+                                                        script::VariableStore carried) {
+    SessionServices s{services_.platform, services_.log, services_.load.codepage,
+                      [this] { ConfirmClose(); }};
     return std::make_unique<ProjectSession>(std::move(project), std::move(s), std::move(carried));
 }
 
 void MainWindow::attachInstanceServer(InstanceServer* server) {
     instance_ = server;
-    if (instance_ && instance_->listening()) services_.platform.loop->setTimer(kInstancePollTimer, 100);
+    if (instance_ && instance_->listening())
+        services_.platform.loop->setTimer(kInstancePollTimer, 100);
 }
 
 // --- start-up
@@ -40,7 +43,8 @@ void MainWindow::initialise() {
     setUpWindow();
     showBackdrop();
     int startPage = 0;
-    if (!request_.startPageName.empty()) startPage = std::max(0, session_->findPage(request_.startPageName));
+    if (!request_.startPageName.empty())
+        startPage = std::max(0, session_->findPage(request_.startPageName));
     applyProcessPriority();
     // Displays with a palette do not exist here, so the low-colour project or page never applies.
     startSoundEngine();
@@ -124,7 +128,8 @@ void MainWindow::showBackdrop() {
         pic.rgb = s.backdropPicture.rgb.data();
     }
     platform::Size screen = services_.platform.window->screenSize();
-    std::vector<uint32_t> pixels = paintBackdrop(screen, s.backdropColor, s.backdropPictureMode, pic);
+    std::vector<uint32_t> pixels =
+        paintBackdrop(screen, s.backdropColor, s.backdropPictureMode, pic);
     services_.platform.window->showBackdrop(
         platform::FrameView{pixels.data(), screen.width, screen.height, screen.width},
         s.firstWindowLayer != 0);
@@ -149,10 +154,9 @@ void MainWindow::startSoundEngine() {
         } else {
             status = -1;
             if (!s.quietSoundErrors)
-                services_.platform.messages->inform(
-                    "The sound output could not be opened:\n" + error +
-                        "\nThe project runs without sound.",
-                    {}, platform::Icon::Warning);
+                services_.platform.messages->inform("The sound output could not be opened:\n" +
+                                                        error + "\nThe project runs without sound.",
+                                                    {}, platform::Icon::Warning);
         }
     }
     session_->variables().setNumber("CBK_Error", status);
@@ -163,7 +167,8 @@ void MainWindow::SetCommandLineVariables(const CommandArgs& args) {
     vars.setText("CmdLineParam$[0]", std::to_string(args.size()));
     for (size_t i = 0; i < args.size(); ++i)
         vars.setText("CmdLineParam$[" + std::to_string(i + 1) + "]", args[i]);
-    if (auto* object = session_->findReservedObject("CBK_CMDLINE")) session_->runObjectScript(*object);
+    if (auto* object = session_->findReservedObject("CBK_CMDLINE"))
+        session_->runObjectScript(*object);
 }
 
 // --- drawing

@@ -78,7 +78,8 @@ private:
     void startSoundEngine();
     void endDialog();
 
-    std::unique_ptr<ProjectSession> makeSession(LoadedProject project, script::VariableStore carried = {});
+    std::unique_ptr<ProjectSession> makeSession(LoadedProject project,
+                                                script::VariableStore carried = {});
     void switchToPendingProject();
 
     ShellServices services_;

@@ -11,13 +11,13 @@
 #include "platform/settings_store.h"
 #include "shell/embedded_store.h"
 #include "shell/main_window.h"
-#include "shell/temp_folder.h"
 #include "shell/single_instance.h"
+#include "shell/temp_folder.h"
 
 namespace kvr::shell {
 
 struct PlayerOptions {
-    std::string selfPath;            // this program (a bundled player carries a project)
+    std::string selfPath;  // this program (a bundled player carries a project)
     std::string codepage = "CP1252";
 };
 

@@ -94,8 +94,9 @@ ProjectSession::ProjectSession(LoadedProject project, SessionServices services,
 
     // Stored and scripted file names: path macros first, then the host path.
     TempEnvironment env = TempEnvironment::fromProcess();
-    ApplicationFolders folders = projectFolders(m.loaded.path, m.hostPaths.drives, std::nullopt,
-                                                platformTempFolder(env), privateTempFolderPath(env));
+    ApplicationFolders folders =
+        projectFolders(m.loaded.path, m.hostPaths.drives, std::nullopt, platformTempFolder(env),
+                       privateTempFolderPath(env));
     m.paths.emplace([folders] { return folders; }, [] { return std::string(); });
 
     presentation::PresenterServices ps;
@@ -149,20 +150,25 @@ void ProjectSession::shutDown() {
 
 int ProjectSession::currentPage() { return presenter().stage().currentIndex(); }
 
-int ProjectSession::findPage(const std::string& name) { return document::FindPageIndex(project(), name); }
+int ProjectSession::findPage(const std::string& name) {
+    return document::FindPageIndex(project(), name);
+}
 
 document::ObjectRecord* ProjectSession::findReservedObject(const std::string& name) {
     return document::FindReservedObject(project(), name, presenter().stage().currentPage());
 }
 
-void ProjectSession::runObjectScript(const document::ObjectRecord& object) { engine().run(object.script); }
+void ProjectSession::runObjectScript(const document::ObjectRecord& object) {
+    engine().run(object.script);
+}
 
 bool ProjectSession::objectAt(int x, int y) {
     presentation::Stage& stage = presenter().stage();
     auto covers = [x, y](const document::Page& page) {
         for (const document::ObjectRecord& o : page.objects) {
             if (o.hidden) continue;
-            if (x >= o.rect.left && x < o.rect.right && y >= o.rect.top && y < o.rect.bottom) return true;
+            if (x >= o.rect.left && x < o.rect.right && y >= o.rect.top && y < o.rect.bottom)
+                return true;
         }
         return false;
     };
@@ -189,12 +195,14 @@ void ProjectSession::present(bool all) {
     if (all) m.presenter->invalidateAll();
     gfx::Rect painted = m.presenter->paint(m.frame);
     if (painted.empty() && !all) return;
-    window.present(platform::FrameView{m.frame.data(), m.frame.width(), m.frame.height(), m.frame.width()});
+    window.present(
+        platform::FrameView{m.frame.data(), m.frame.width(), m.frame.height(), m.frame.width()});
 }
 
 void ProjectSession::notePointer(const platform::InputEvent& event) {
     using Kind = platform::InputEvent::Kind;
-    if (event.kind != Kind::PointerMove && event.kind != Kind::PointerDown && event.kind != Kind::PointerUp)
+    if (event.kind != Kind::PointerMove && event.kind != Kind::PointerDown &&
+        event.kind != Kind::PointerUp)
         return;
     auto& pointer = presenter().pointer();
     pointer.x = event.x;

@@ -10,9 +10,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "document/project.h"
 #include "platform/backend.h"
@@ -37,7 +36,8 @@ struct SessionServices {
 class ProjectSession {
 public:
     // `carried` is the variable store of the project this one replaces (empty at start).
-    ProjectSession(LoadedProject project, SessionServices services, script::VariableStore carried = {});
+    ProjectSession(LoadedProject project, SessionServices services,
+                   script::VariableStore carried = {});
     ~ProjectSession();
     ProjectSession(const ProjectSession&) = delete;
     ProjectSession& operator=(const ProjectSession&) = delete;

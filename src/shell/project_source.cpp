@@ -109,13 +109,14 @@ LoadStatus loadStartProject(const StartRequest& request, const LoadOptions& opti
         return LoadStatus::Failed;
     }
     document::Project project;
-    document::ReadResult r =
-        document::ReadDocumentFile(path, readOptions(options), project);
-    if (r.failure == document::ReadFailure::CannotOpen || r.failure == document::ReadFailure::NotAProject) {
+    document::ReadResult r = document::ReadDocumentFile(path, readOptions(options), project);
+    if (r.failure == document::ReadFailure::CannotOpen ||
+        r.failure == document::ReadFailure::NotAProject) {
         say("Cannot Open " + path + "\nThe file is not a Korvander project.");
         return LoadStatus::Failed;
     }
-    if (r.failure == document::ReadFailure::VersionZero) return LoadStatus::Failed;  // already shown
+    if (r.failure == document::ReadFailure::VersionZero)
+        return LoadStatus::Failed;  // already shown
     out.project = std::move(project);
     out.path = path;
     return LoadStatus::Ok;

@@ -14,7 +14,7 @@ namespace kvr::shell {
 
 struct LoadedProject {
     document::Project project;
-    std::string path;             // the project document, or the executable that carries it
+    std::string path;  // the project document, or the executable that carries it
     bool fromContainer = false;
     bool singleInstance = false;  // the container asks for one running copy
     std::string instanceName;
@@ -23,7 +23,7 @@ struct LoadedProject {
 enum class LoadStatus { Ok, Failed, Cancelled };
 
 struct LoadOptions {
-    std::string selfPath;            // this program (a bundled player carries its own project)
+    std::string selfPath;  // this program (a bundled player carries its own project)
     std::string codepage = "CP1252";
     platform::MessageSink* messages = nullptr;
     // Where embedded files are unpacked while the project is read; null: they stay in memory.

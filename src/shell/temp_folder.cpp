@@ -117,8 +117,8 @@ TempFileStore TempFileStore::openAt(const std::string& wanted, const std::string
     if (store.wantedCheck_ == FolderCheck::Ok) return store;
 
     // A folder of our own for this run; mkdtemp makes it 0700 under a name nobody can guess.
-    std::string pattern = (fallbackParent == "/" ? std::string() : fallbackParent) +
-                          "/KVRPlayer-" + std::to_string(uid) + "-XXXXXX";
+    std::string pattern = (fallbackParent == "/" ? std::string() : fallbackParent) + "/KVRPlayer-" +
+                          std::to_string(uid) + "-XXXXXX";
     if (::mkdtemp(pattern.data())) {
         int fd = -1;
         if (openPrivateFolder(pattern, uid, fd) == FolderCheck::Ok) {

@@ -52,8 +52,9 @@ ShapeRegion rowsOf(const gfx::Region& region) {
     ShapeRegion out;
     const gfx::Rect bounds = region.bounds();
     for (int y = bounds.top; y < bounds.bottom; ++y)
-        region.forEachSpan(y, bounds.left, bounds.right,
-                           [&](int x0, int x1) { out.push_back(platform::Rect{x0, y, x1, y + 1}); });
+        region.forEachSpan(y, bounds.left, bounds.right, [&](int x0, int x1) {
+            out.push_back(platform::Rect{x0, y, x1, y + 1});
+        });
     return out;
 }
 
@@ -79,14 +80,13 @@ ShapeRegion polygonRegion(const std::vector<Point>& points, Size limit) {
     for (size_t i = 0; i < corners.size(); ++i) {
         const gfx::Point& a = corners[i];
         const gfx::Point& b = corners[(i + 1) % corners.size()];
-        gfx::raster::steppedLinePixels(a.x, a.y, b.x, b.y, maxSteps, clip,
-                                       [&](int32_t x, int32_t y, int64_t) {
-                                           if (!outline.empty() && outline.back().top == y &&
-                                               outline.back().right == x)
-                                               ++outline.back().right;
-                                           else
-                                               outline.push_back({x, y, x + 1, y + 1});
-                                       });
+        gfx::raster::steppedLinePixels(
+            a.x, a.y, b.x, b.y, maxSteps, clip, [&](int32_t x, int32_t y, int64_t) {
+                if (!outline.empty() && outline.back().top == y && outline.back().right == x)
+                    ++outline.back().right;
+                else
+                    outline.push_back({x, y, x + 1, y + 1});
+            });
     }
     return rowsOf(shape.united(gfx::Region::fromRects(outline)));
 }

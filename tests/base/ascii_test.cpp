@@ -1,11 +1,11 @@
 // ASCII case mapping, trimming and case-insensitive comparison: only A-Z and a-z change case,
 // bytes of 0x80 and above pass through, and the process locale makes no difference.
+#include "base/ascii.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <string>
-
-#include "base/ascii.h"
 
 using namespace kvr;
 

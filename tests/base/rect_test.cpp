@@ -1,7 +1,7 @@
 // The stored rectangle: size, emptiness, union and inflation.
-#include <gtest/gtest.h>
-
 #include "base/rect.h"
+
+#include <gtest/gtest.h>
 
 using kvr::base::Rect;
 
@@ -10,8 +10,8 @@ TEST(Rect, SizeAndEmptiness) {
     EXPECT_EQ(r.width(), 20);
     EXPECT_EQ(r.height(), 40);
     EXPECT_FALSE(r.empty());
-    EXPECT_TRUE((Rect{5, 5, 5, 9}).empty());   // zero width
-    EXPECT_TRUE((Rect{5, 9, 8, 2}).empty());   // bottom above top
+    EXPECT_TRUE((Rect{5, 5, 5, 9}).empty());  // zero width
+    EXPECT_TRUE((Rect{5, 9, 8, 2}).empty());  // bottom above top
 }
 
 TEST(Rect, UniteSkipsEmptyRectangles) {

@@ -49,9 +49,14 @@ TEST(ArchivePrimitives, WideStringsBecomeTheCodePage) {
     };
     const Case cases[] = {
         {"Caf\xC3\xA9", "CP1252", "Caf\xE9", StringForm::Auto},
-        {"\xE2\x82\xAC" "5", "CP1252", "\x80" "5", StringForm::Escape16},         // euro sign
-        {"\xD0\x96", "CP1251", "\xC6", StringForm::Escape32},                      // Cyrillic Zhe
-        {"\xE6\x97\xA5", "CP1252", "?", StringForm::Auto},                         // not in the code page
+        {"\xE2\x82\xAC"
+         "5",
+         "CP1252",
+         "\x80"
+         "5",
+         StringForm::Escape16},                                // euro sign
+        {"\xD0\x96", "CP1251", "\xC6", StringForm::Escape32},  // Cyrillic Zhe
+        {"\xE6\x97\xA5", "CP1252", "?", StringForm::Auto},     // not in the code page
         {"", "CP1252", "", StringForm::Auto},
     };
     for (const Case& c : cases) {
@@ -64,7 +69,10 @@ TEST(ArchivePrimitives, WideStringsBecomeTheCodePage) {
     }
     // A lone surrogate is replaced, and reading goes on after it.
     ArchiveWriter w;
-    w.writeWideString(std::string("\x00\xD8" "A\x00", 4));
+    w.writeWideString(
+        std::string("\x00\xD8"
+                    "A\x00",
+                    4));
     w.writeByte(9);
     ArchiveReader r(w.bytes());
     EXPECT_EQ(r.readString(), "?A");
@@ -77,7 +85,8 @@ TEST(ArchivePrimitives, NumbersAreLittleEndian) {
     w.writeColour(0x00112233);
     w.writeDouble(0.5);
     w.writeUInt16(0xBEEF);
-    const uint8_t expected[] = {0xFE, 0xFF, 0xFF, 0xFF, 0x33, 0x22, 0x11, 0x00, 0, 0, 0, 0, 0, 0, 0xE0, 0x3F, 0xEF, 0xBE};
+    const uint8_t expected[] = {0xFE, 0xFF, 0xFF, 0xFF, 0x33, 0x22, 0x11, 0x00, 0,
+                                0,    0,    0,    0,    0,    0xE0, 0x3F, 0xEF, 0xBE};
     ASSERT_EQ(w.size(), sizeof expected);
     EXPECT_TRUE(std::equal(w.bytes().begin(), w.bytes().end(), expected));
     ArchiveReader r(w.bytes());

@@ -34,7 +34,8 @@ TEST(BadInput, EveryTruncationEndsCleanly) {
             auto back = kvr::testing::readBack(part);
             ASSERT_TRUE(back.result.failed) << "cut at " << cut;
             if (envelope == w::EnvelopeForm::Plain) {
-                EXPECT_EQ(back.result.failure, ReadFailure::Truncated) << "cut at " << cut << ": " << back.result.error;
+                EXPECT_EQ(back.result.failure, ReadFailure::Truncated)
+                    << "cut at " << cut << ": " << back.result.error;
                 EXPECT_TRUE(back.messages.empty()) << "cut at " << cut << ": " << back.messages[0];
                 EXPECT_NE(back.result.error.find("byte"), std::string::npos);
             }
@@ -73,19 +74,29 @@ TEST(BadInput, HostileSizesAreRefusedBeforeAllocating) {
     };
     const std::vector<Case> cases = {
         {"4 GB title", {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, ReadFailure::Truncated},
-        {"2 GB wide title", {0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}, ReadFailure::Truncated},
-        {"two billion pages", [&] { auto v = head(0x7FFFFFFF); v.writeString(""); return v.take(); }(),
+        {"2 GB wide title",
+         {0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F},
          ReadFailure::Truncated},
-        {"two billion objects on a page", [&] {
+        {"two billion pages",
+         [&] {
+             auto v = head(0x7FFFFFFF);
+             v.writeString("");
+             return v.take();
+         }(),
+         ReadFailure::Truncated},
+        {"two billion objects on a page",
+         [&] {
              auto v = head(1);
              v.writeString("P");
              v.writeInt32(0);
              v.writeString("");
-             for (int i = 0; i < 7; ++i) v.writeInt32(0);  // loop, cursor, picture flags, colour, tile, flags
+             for (int i = 0; i < 7; ++i)
+                 v.writeInt32(0);  // loop, cursor, picture flags, colour, tile, flags
              v.writeInt32(0x7FFFFFFF);
              v.writeString("");
              return v.take();
-         }(), ReadFailure::Truncated},
+         }(),
+         ReadFailure::Truncated},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -106,8 +117,18 @@ TEST(BadInput, HostileBlockSizes) {
         ReadFailure failure;
     };
     const std::vector<Case> cases = {
-        {"huge point count", [](ObjectRecord& o) { o.outlinePoints.clear(); o.name = "HUGEPOINTS"; }, ReadFailure::Truncated},
-        {"animation size beyond the data", [](ObjectRecord& o) { o.kind = 16; o.gif.assign(5, 'G'); }, ReadFailure::Truncated},
+        {"huge point count",
+         [](ObjectRecord& o) {
+             o.outlinePoints.clear();
+             o.name = "HUGEPOINTS";
+         },
+         ReadFailure::Truncated},
+        {"animation size beyond the data",
+         [](ObjectRecord& o) {
+             o.kind = 16;
+             o.gif.assign(5, 'G');
+         },
+         ReadFailure::Truncated},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -123,20 +144,28 @@ TEST(BadInput, HostileBlockSizes) {
         if (o.name == "HUGEPOINTS") {
             // The empty point list's count (after the picture block) becomes 0x7FFFFFFF: find the
             // pathPoints count that follows it (2 points, 40 x 30) and step back.
-            const uint8_t tail[] = {2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 40, 0, 0, 0};
+            const uint8_t tail[] = {2, 0, 0, 0, 1, 0, 0, 0, 1,  0, 0, 0,
+                                    2, 0, 0, 0, 3, 0, 0, 0, 40, 0, 0, 0};
             auto at = std::search(bytes.begin(), bytes.end(), std::begin(tail), std::end(tail));
             ASSERT_NE(at, bytes.end());
-            at[-4] = 0xFF; at[-3] = 0xFF; at[-2] = 0xFF; at[-1] = 0x7F;
+            at[-4] = 0xFF;
+            at[-3] = 0xFF;
+            at[-2] = 0xFF;
+            at[-1] = 0x7F;
         } else {
             // The GIF size 5 becomes 0x7FFFFFF0.
             const uint8_t size[] = {5, 0, 0, 0, 'G', 'G', 'G', 'G', 'G'};
             auto at = std::search(bytes.begin(), bytes.end(), std::begin(size), std::end(size));
             ASSERT_NE(at, bytes.end());
-            at[0] = 0xF0; at[1] = 0xFF; at[2] = 0xFF; at[3] = 0x7F;
+            at[0] = 0xF0;
+            at[1] = 0xFF;
+            at[2] = 0xFF;
+            at[3] = 0x7F;
         }
         auto back = kvr::testing::readBack(bytes);
         EXPECT_TRUE(back.result.failed);
         EXPECT_EQ(back.result.failure, c.failure) << back.result.error;
-        EXPECT_NE(back.result.error.find("page 1, object 1"), std::string::npos) << back.result.error;
+        EXPECT_NE(back.result.error.find("page 1, object 1"), std::string::npos)
+            << back.result.error;
     }
 }

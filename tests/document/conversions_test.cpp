@@ -27,7 +27,10 @@ ObjectRecord readSingle(const ObjectRecord& o, int32_t version) {
 TEST(OldDocuments, LineRectangles) {
     ObjectRecord line = kvr::testing::makeObject(KIND_LINE, "L");
     line.rect = {10, 20, 110, 70};
-    struct Case { int32_t version; Rect rect; };
+    struct Case {
+        int32_t version;
+        Rect rect;
+    };
     const Case cases[] = {
         {24, {14, 24, 107, 67}},  // shrunk by 4, then right and bottom out by 1
         {25, {10, 20, 111, 71}},  // only moved out by 1
@@ -54,7 +57,9 @@ TEST(OldDocuments, TextButtonAndListBox) {
 
 TEST(OldDocuments, VideoObjects) {
     ObjectRecord video = kvr::testing::makeObject(KIND_VIDEO, "V");
-    video.styleA = 7; video.styleB = 8; video.styleD = 9;
+    video.styleA = 7;
+    video.styleB = 8;
+    video.styleD = 9;
     video.blend = 5;
     // The third picture of an old Video holds one grey byte per pixel.
     Picture mask = kvr::testing::makePicture(2, 2, 3);

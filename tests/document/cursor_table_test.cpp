@@ -1,8 +1,8 @@
 // The cursor table: the player's own cursors, the project's embedded cursor files and the page
 // cursor numbers.
-#include <gtest/gtest.h>
-
 #include "document/cursor_table.h"
+
+#include <gtest/gtest.h>
 
 using namespace kvr::document;
 

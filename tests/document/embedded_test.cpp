@@ -30,7 +30,8 @@ TEST(EmbeddedFiles, FilesAreWrittenAndSoundsKept) {
     for (int32_t version : {7, 10, 11, 27}) {
         for (auto form : {w::BlockForm::Zlib, w::BlockForm::Stored}) {
             SCOPED_TRACE(testing::Message() << "version " << version << " form " << int(form));
-            Project p = withFiles({{1, "a.wav"}, {10, "data.bin"}, {7, "song.rmi"}, {42, "other.dat"}});
+            Project p =
+                withFiles({{1, "a.wav"}, {10, "data.bin"}, {7, "song.rmi"}, {42, "other.dat"}});
             w::WriteOptions options;
             options.version = version;
             options.blocks = form;
@@ -42,7 +43,7 @@ TEST(EmbeddedFiles, FilesAreWrittenAndSoundsKept) {
             ASSERT_EQ(files.size(), 4u);
             EXPECT_EQ(files[0].data, p.embeddedFiles[0].data);  // sounds stay in memory
             EXPECT_FALSE(files[0].written);
-            EXPECT_TRUE(files[1].data.empty());                 // files are released once written
+            EXPECT_TRUE(files[1].data.empty());  // files are released once written
             EXPECT_TRUE(files[1].written);
             EXPECT_EQ(files[1].size, 6u);
             EXPECT_EQ(files[1].path, "/tmp/KVRPlayer-test/data.bin");
@@ -56,7 +57,10 @@ TEST(EmbeddedFiles, FilesAreWrittenAndSoundsKept) {
 TEST(EmbeddedFiles, EdgeCases) {
     // An empty entry writes nothing; duplicate names: the lookup finds the first, the disk holds
     // the last; a name with a folder in it is not written anywhere.
-    Project p = withFiles({{10, "empty.txt"}, {10, "Twice.txt"}, {10, "twice.TXT"}, {10, "../escape.txt"},
+    Project p = withFiles({{10, "empty.txt"},
+                           {10, "Twice.txt"},
+                           {10, "twice.TXT"},
+                           {10, "../escape.txt"},
                            {10, "sub\\x.txt"}});
     p.embeddedFiles[0].data.clear();
     MemoryFileStore store;
@@ -80,7 +84,8 @@ TEST(EmbeddedFiles, WriteFailureShowsThePath) {
     auto back = kvr::testing::roundTrip(p, {}, &store);
     ASSERT_FALSE(back.result.failed);
     EXPECT_EQ(back.messages,
-              std::vector<std::string>{"The temporary space is full.\nCannot write file:\n/tmp/KVRPlayer-test/big.bin"});
+              std::vector<std::string>{
+                  "The temporary space is full.\nCannot write file:\n/tmp/KVRPlayer-test/big.bin"});
     EXPECT_FALSE(back.project.embeddedFiles[0].written);
 }
 

@@ -1,7 +1,8 @@
 // The envelope: signature and version, flag, stored and compressed inner archives, failures.
+#include "document/envelope.h"
+
 #include <gtest/gtest.h>
 
-#include "document/envelope.h"
 #include "support/document_fixtures.h"
 
 using namespace kvr::document;
@@ -19,7 +20,8 @@ std::vector<uint8_t> minimalBody(int32_t version) {
     o.envelope = w::EnvelopeForm::Plain;
     std::vector<uint8_t> full = w::writeProject(p, o);
     // Strip the signature (and flag) again to get the body alone.
-    size_t header = 1 + std::string("Korvander" + std::to_string(version)).size() + (version > 12 ? 4 : 0);
+    size_t header =
+        1 + std::string("Korvander" + std::to_string(version)).size() + (version > 12 ? 4 : 0);
     return std::vector<uint8_t>(full.begin() + static_cast<ptrdiff_t>(header), full.end());
 }
 
@@ -38,15 +40,24 @@ TEST(Envelope, VersionFromSignature) {
         int32_t version;
     };
     const Case cases[] = {
-        {"Korvander27", 27}, {"Korvander9", 9}, {"Korvander 12", 12}, {"Korvander27beta", 27},
-        {"KorvanderKorvander2Korvander5", 25}, {"Korvanderabc", 0}, {"Korvander", 0},
-        {"Korvander99999999999", 2147483647}, {"MyKorvander30", 0}, {"Korvander-3", -3},
+        {"Korvander27", 27},
+        {"Korvander9", 9},
+        {"Korvander 12", 12},
+        {"Korvander27beta", 27},
+        {"KorvanderKorvander2Korvander5", 25},
+        {"Korvanderabc", 0},
+        {"Korvander", 0},
+        {"Korvander99999999999", 2147483647},
+        {"MyKorvander30", 0},
+        {"Korvander-3", -3},
     };
-    for (const Case& c : cases) EXPECT_EQ(versionFromSignature(c.signature), c.version) << c.signature;
+    for (const Case& c : cases)
+        EXPECT_EQ(versionFromSignature(c.signature), c.version) << c.signature;
 }
 
 TEST(Envelope, StoredAndCompressedInnerArchives) {
-    for (auto form : {w::EnvelopeForm::Plain, w::EnvelopeForm::Stored, w::EnvelopeForm::Compressed}) {
+    for (auto form :
+         {w::EnvelopeForm::Plain, w::EnvelopeForm::Stored, w::EnvelopeForm::Compressed}) {
         std::vector<uint8_t> bytes = w::wrapEnvelope(minimalBody(27), 27, form);
         auto back = readBack(bytes);
         ASSERT_FALSE(back.result.failed) << back.result.error;
@@ -101,9 +112,14 @@ TEST(Envelope, Failures) {
     emptyInner.writeUInt32(0);
     const std::vector<Case> cases = {
         {"no signature", withSignature("Project27", body), ReadFailure::NotAProject, {}},
-        {"version 0", withSignature("Korvanderxx", body), ReadFailure::VersionZero,
+        {"version 0",
+         withSignature("Korvanderxx", body),
+         ReadFailure::VersionZero,
          {"This file is corrupted or it was created for new version of KVR player."}},
-        {"damaged inner stream", damaged, ReadFailure::Truncated, {"Uncompression failed (Secure layer)"}},
+        {"damaged inner stream",
+         damaged,
+         ReadFailure::Truncated,
+         {"Uncompression failed (Secure layer)"}},
         {"empty file", {}, ReadFailure::Truncated, {}},
     };
     for (const Case& c : cases) {

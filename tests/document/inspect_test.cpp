@@ -15,7 +15,8 @@ TEST(Inspect, Sha256KnownValues) {
     EXPECT_EQ(hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     EXPECT_EQ(hex("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
               "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
-    EXPECT_EQ(hex(std::string(1000000, 'a')), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+    EXPECT_EQ(hex(std::string(1000000, 'a')),
+              "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
 }
 
 TEST(Inspect, JsonCarriesEveryPartOfTheDocument) {
@@ -35,7 +36,8 @@ TEST(Inspect, JsonCarriesEveryPartOfTheDocument) {
     EXPECT_EQ(object["colour1"], 0x0000FF);
     EXPECT_EQ(object["text"], "Hello \xC3\xA9t\xC3\xA9");  // code page text as UTF-8
     EXPECT_EQ(object["picture1"]["width"], 5);
-    EXPECT_EQ(object["picture1"]["sha256"], inspect::sha256Hex(sample.pages[0].objects[0].picture(1).rgb));
+    EXPECT_EQ(object["picture1"]["sha256"],
+              inspect::sha256Hex(sample.pages[0].objects[0].picture(1).rgb));
     EXPECT_EQ(object["picture3"], nullptr);
     EXPECT_EQ(object["scriptA"][0]["opcode"], 79);
     EXPECT_EQ(object["scriptA"][0]["argForm"], 2);

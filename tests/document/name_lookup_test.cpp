@@ -1,11 +1,12 @@
 // Name lookups, one table of cases per rule: pages by name and "LASTPAGE", qualified names and
 // the master names, command targets, matrix targets, mirror and reserved objects, the page of a
 // Hide, and "script:" link objects.
+#include "document/name_lookup.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 
-#include "document/name_lookup.h"
 #include "support/document_fixtures.h"
 
 using namespace kvr::document;
@@ -33,8 +34,8 @@ struct Fixture {
         b.objects = {makeObject(1, "Title", 3)};
         Page c;
         c.pageName = "Game";
-        c.objects = {makeObject(1, "Score", 4), makeObject(1, "Logo", 5), makeObject(1, "CBK_Time", 6),
-                     makeObject(1, "Btn7", 7)};
+        c.objects = {makeObject(1, "Score", 4), makeObject(1, "Logo", 5),
+                     makeObject(1, "CBK_Time", 6), makeObject(1, "Btn7", 7)};
         p.pages = {a, b, c};
         game = &p.pages[2];
     }
@@ -45,7 +46,7 @@ struct Fixture {
         const size_t slash = where.find('/');
         const std::string page = where.substr(0, slash);
         const size_t index = std::stoul(where.substr(slash + 1));
-        const Page& holder = page == "mp" ? p.masterPage
+        const Page& holder = page == "mp"   ? p.masterPage
                              : page == "ml" ? p.masterLayer
                                             : p.pages[std::stoul(page.substr(1))];
         return &holder.objects.at(index);
@@ -71,20 +72,21 @@ TEST(NameLookup, QualifiedObjectNames) {
         {"Master Page::Logo", "mp/0"},
         {"master page::logo", "mp/0"},
         {"Master Page 000::Logo", "mp/0"},
-        {"MASTER PAGE::Logo", "mp/0"},     // lower-case comparison of the page part
+        {"MASTER PAGE::Logo", "mp/0"},  // lower-case comparison of the page part
         {"Master Layer::Clock", "ml/0"},
-        {"master layer 000::Clock", ""},   // only the exact long form names the layer
+        {"master layer 000::Clock", ""},          // only the exact long form names the layer
         {"Whatever the author typed::Logo", ""},  // the stored master name is not used
-        {"menu::TITLE", "p0/0"},           // the first of two pages named alike
-        {"Score", "p2/0"},                 // a bare name: the current page only
-        {"Clock", ""},                     // masters are not searched for bare names
+        {"menu::TITLE", "p0/0"},                  // the first of two pages named alike
+        {"Score", "p2/0"},                        // a bare name: the current page only
+        {"Clock", ""},                            // masters are not searched for bare names
         {"Nowhere::Score", ""},
         {"Game::", ""},
-        {"::Score", ""},                   // empty page part matches no page
+        {"::Score", ""},  // empty page part matches no page
     };
     for (const ObjectCase& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(FindObject(static_cast<const Project&>(f.p), c.name, f.game), f.object(c.expected));
+        EXPECT_EQ(FindObject(static_cast<const Project&>(f.p), c.name, f.game),
+                  f.object(c.expected));
     }
     // The mutable form gives the masters their fixed names first.
     EXPECT_EQ(FindObject(f.p, "Menu::Title", f.game), f.object("p0/0"));
@@ -98,14 +100,21 @@ TEST(NameLookup, PageOfQualifiedNameIsCaseSensitive) {
         const char* name;
         const char* expected;  // "mp", "ml", "p<i>", "" for none
     } cases[] = {
-        {"Master Page::x", "mp"}, {"Master Page 000::x", "mp"}, {"Master Layer 000::x", "ml"},
-        {"Master Layer::x", "ml"}, {"MASTER PAGE::x", ""},      {"master page::x", ""},
-        {"menu::x", ""},           {"Menu::x", "p0"},           {"x", "p2"},
+        {"Master Page::x", "mp"},
+        {"Master Page 000::x", "mp"},
+        {"Master Layer 000::x", "ml"},
+        {"Master Layer::x", "ml"},
+        {"MASTER PAGE::x", ""},
+        {"master page::x", ""},
+        {"menu::x", ""},
+        {"Menu::x", "p0"},
+        {"x", "p2"},
         {"Game::", "p2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(FindPageOfName(static_cast<const Project&>(f.p), c.name, f.game), f.page(c.expected));
+        EXPECT_EQ(FindPageOfName(static_cast<const Project&>(f.p), c.name, f.game),
+                  f.page(c.expected));
     }
     EXPECT_EQ(FindPageOfName(f.p, "x", nullptr), nullptr);
     EXPECT_EQ(f.p.masterPage.pageName, kMasterPageName);
@@ -117,9 +126,12 @@ TEST(NameLookup, PageForHide) {
         const char* name;
         const char* expected;
     } cases[] = {
-        {"Menu::Title", "p0"},  {"menu::Title", "p2"},          // exact page names only
-        {"Master Page::Logo", "mp"}, {"Master Layer 000::Clock", "ml"},
-        {"Score", "p2"},        {"Nowhere::Score", "p2"},
+        {"Menu::Title", "p0"},
+        {"menu::Title", "p2"},  // exact page names only
+        {"Master Page::Logo", "mp"},
+        {"Master Layer 000::Clock", "ml"},
+        {"Score", "p2"},
+        {"Nowhere::Score", "p2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -137,10 +149,14 @@ TEST(NameLookup, PageByNameAndLastPage) {
         const char* previous;
         const char* expected;
     } cases[] = {
-        {"Menu", false, "", "p0"},     {"menu", false, "", ""},     {"menu", true, "", "p0"},
-        {"GAME", true, "", "p2"},      {"LASTPAGE", false, "Game", "p2"},
+        {"Menu", false, "", "p0"},
+        {"menu", false, "", ""},
+        {"menu", true, "", "p0"},
+        {"GAME", true, "", "p2"},
+        {"LASTPAGE", false, "Game", "p2"},
         {"lastpage", true, "Game", ""},  // only the exact word stands for the previous page
-        {"LASTPAGE", false, "", ""},   {"Master Page 000", true, "", ""},
+        {"LASTPAGE", false, "", ""},
+        {"Master Page 000", true, "", ""},
         {"Master Page", false, "", ""},
     };
     for (const auto& c : cases) {
@@ -164,7 +180,8 @@ TEST(NameLookup, ObjectOnPage) {
 }
 
 TEST(NameLookup, IndexSuffix) {
-    const std::map<std::string, double> numbers = {{"i", 3.9}, {"neg", -2.5}, {"big", 1e300}, {"7", 1}};
+    const std::map<std::string, double> numbers = {
+        {"i", 3.9}, {"neg", -2.5}, {"big", 1e300}, {"7", 1}};
     const VariableNumber lookup = [&](const std::string& name) -> std::optional<double> {
         auto it = numbers.find(name);
         return it == numbers.end() ? std::nullopt : std::optional<double>(it->second);
@@ -173,16 +190,15 @@ TEST(NameLookup, IndexSuffix) {
         const char* name;
         const char* expected;
     } cases[] = {
-        {"Btn[i]", "Btn3"},       // truncated
-        {"Btn[neg]", "Btn-2"},    // toward zero
-        {"Btn[2]", "Btn2"},       // no variable "2": read as a number
-        {"Btn[7]", "Btn1"},       // a variable named like a number wins
-        {"Btn[i+1]", "Btn0"},     // not a variable, not a number
-        {"Btn[12abc]", "Btn12"},
-        {"A[x[1]]", "A0"},        // first "[" to last "]"
-        {"Btn[2]tail", "Btn2"},   // text after the "]" is dropped
-        {"Btn", "Btn"},           {"Btn[2", "Btn[2"},   {"Btn]2[", "Btn]2["},
-        {"Btn[big]", "Btn9223372036854775807"},
+        {"Btn[i]", "Btn3"},                          // truncated
+        {"Btn[neg]", "Btn-2"},                       // toward zero
+        {"Btn[2]", "Btn2"},                          // no variable "2": read as a number
+        {"Btn[7]", "Btn1"},                          // a variable named like a number wins
+        {"Btn[i+1]", "Btn0"},                        // not a variable, not a number
+        {"Btn[12abc]", "Btn12"}, {"A[x[1]]", "A0"},  // first "[" to last "]"
+        {"Btn[2]tail", "Btn2"},                      // text after the "]" is dropped
+        {"Btn", "Btn"},          {"Btn[2", "Btn[2"},
+        {"Btn]2[", "Btn]2["},    {"Btn[big]", "Btn9223372036854775807"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -196,19 +212,19 @@ TEST(NameLookup, CommandTarget) {
     Fixture f;
     const ObjectCase cases[] = {
         {"Master Layer::clock", "ml/0"},
-        {"x Master Layer::Clock", "ml/0"},     // the marker may stand anywhere
+        {"x Master Layer::Clock", "ml/0"},  // the marker may stand anywhere
         {"Master Page::LOGO", "mp/0"},
-        {"master page::Logo", ""},             // the markers are case-sensitive, and no page is
-                                               // named "master page"
-        {"CBK_Time", "ml/1"},                  // mirror order: master layer first
-        {"Game::CBK_Time", ""},                // a "CBK_" name is never qualified
-        {"GAME::score", "p2/0"},               // page part without regard to case
+        {"master page::Logo", ""},  // the markers are case-sensitive, and no page is
+                                    // named "master page"
+        {"CBK_Time", "ml/1"},       // mirror order: master layer first
+        {"Game::CBK_Time", ""},     // a "CBK_" name is never qualified
+        {"GAME::score", "p2/0"},    // page part without regard to case
         {"Menu::Title", "p0/0"},
-        {"Menu::Missing", ""},                 // only the first page named "Menu" is searched
+        {"Menu::Missing", ""},  // only the first page named "Menu" is searched
         {"Nowhere::Score", ""},
-        {"::Score", ""},                       // "::" at the start: a bare name
+        {"::Score", ""},  // "::" at the start: a bare name
         {"score", "p2/0"},
-        {"Clock", ""},                         // bare names: the current page only
+        {"Clock", ""},  // bare names: the current page only
         {"Logo", "p2/1"},
     };
     for (const ObjectCase& c : cases) {
@@ -224,9 +240,9 @@ TEST(NameLookup, MatrixTargetName) {
         const char* name;
         const char* expected;  // nullptr: no name
     } cases[] = {
-        {"Grid[1,2]", "Grid"}, {"Grid[i]", "Grid"}, {"Grid", nullptr},
-        {"Grid[a[1]]", "Grid[a[1]]"},  // more than one "]": the whole name
-        {"Grid]x]", "Grid]x]"},        {"[x]", ""},
+        {"Grid[1,2]", "Grid"},  {"Grid[i]", "Grid"},
+        {"Grid", nullptr},      {"Grid[a[1]]", "Grid[a[1]]"},  // more than one "]": the whole name
+        {"Grid]x]", "Grid]x]"}, {"[x]", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -250,9 +266,9 @@ TEST(NameLookup, MirrorAndReservedObjects) {
         {"CBK_TIME", "ml/1", "ml/1"},
         {"CBK_Time", "ml/1", "mp/1"},  // reserved names compare exactly
         {"cbk_time", "ml/1", ""},
-        {"Logo", "mp/0", "mp/0"},      // master page before the current page
+        {"Logo", "mp/0", "mp/0"},  // master page before the current page
         {"Score", "p2/0", "p2/0"},
-        {"Title", "", ""},             // other pages are not searched
+        {"Title", "", ""},  // other pages are not searched
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -267,9 +283,9 @@ TEST(NameLookup, ScriptLinkObject) {
     Fixture f;
     const ObjectCase cases[] = {
         {"score", "p2/0"},
-        {"Clock", ""},                  // bare names: the current page only
-        {"::Score", ""},                // "::" first: looked up whole on the current page
-        {"menu::title", "p0/0"},        // qualified: as FindObject
+        {"Clock", ""},            // bare names: the current page only
+        {"::Score", ""},          // "::" first: looked up whole on the current page
+        {"menu::title", "p0/0"},  // qualified: as FindObject
         {"master page::logo", "mp/0"},
     };
     for (const ObjectCase& c : cases) {

@@ -1,11 +1,12 @@
 // The typed views: stored slot values and the meaning each kind gives them.
+#include "document/object_views.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
 #include "document/kinds.h"
-#include "document/object_views.h"
 
 using namespace kvr::document;
 
@@ -44,7 +45,8 @@ TEST(ObjectViews, KeyShortcutMatchesExactModifierStates) {
         o.param1 = c.alt;
         o.overObject = c.storedKey;
         const KeyShortcut shortcut(o);
-        EXPECT_EQ(shortcut.matches(c.pressedKey, c.shiftDown, c.ctrlDown, c.altDown), c.matches) << c.label;
+        EXPECT_EQ(shortcut.matches(c.pressedKey, c.shiftDown, c.ctrlDown, c.altDown), c.matches)
+            << c.label;
         EXPECT_EQ(shortcut.key(), c.storedKey) << c.label;
         EXPECT_EQ(shortcut.shift(), c.shift) << c.label;
         EXPECT_EQ(shortcut.ctrl(), c.ctrl) << c.label;

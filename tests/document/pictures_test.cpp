@@ -104,7 +104,8 @@ TEST(Pictures, JpegInEveryPlace) {
     EXPECT_EQ(back.project.pages[0].background, expected);
     EXPECT_EQ(back.project.settings.backdropPicture, expected);
     EXPECT_LT(meanDifference(expected, big), 8.0);
-    EXPECT_EQ(back.project.pages[0].objects[0].picture(4), decodedJpegOf(p.pages[0].objects[0].picture(4)));
+    EXPECT_EQ(back.project.pages[0].objects[0].picture(4),
+              decodedJpegOf(p.pages[0].objects[0].picture(4)));
 }
 
 TEST(Pictures, BackdropJpegBringsItsOwnSize) {
@@ -136,46 +137,229 @@ TEST(Pictures, BlockFormsLimitsAndMessages) {
     Picture three = makePicture(3, 2, 1);
     struct Case {
         const char* what;
-        bool page;                        // replace the page background (else the object picture)
+        bool page;  // replace the page background (else the object picture)
         std::vector<uint8_t> block;
         bool failed;
         std::vector<std::string> messages;
-        bool pictureKept;                 // the picture reads as `three`
+        bool pictureKept;  // the picture reads as `three`
     };
-    auto obj = [&](auto build) { w::ArchiveWriter out = compressedHeader(3, 2); build(out); return out.take(); };
+    auto obj = [&](auto build) {
+        w::ArchiveWriter out = compressedHeader(3, 2);
+        build(out);
+        return out.take();
+    };
     std::vector<uint8_t> z = w::zlibCompress(three.rgb);
     std::vector<uint8_t> badZ = z;
     badZ[badZ.size() - 1] ^= 0xFF;  // checksum broken
     std::vector<Case> cases = {
-        {"method 2 raw", false, obj([&](w::ArchiveWriter& o) { o.writeInt32(2); o.writeBytes(three.rgb); }), false, {}, true},
-        {"method 0 stored", false, obj([&](w::ArchiveWriter& o) { o.writeInt32(0); o.writeUInt32(18); o.writeUInt32(0); o.writeBytes(three.rgb); }), false, {}, true},
-        {"method 1 raw", false, obj([&](w::ArchiveWriter& o) { o.writeInt32(1); o.writeInt32(0); o.writeBytes(three.rgb); }), false, {}, true},
-        {"method 0 zlib", false, obj([&](w::ArchiveWriter& o) { o.writeInt32(0); o.writeUInt32(18); o.writeUInt32(uint32_t(z.size())); o.writeBytes(z); }), false, {}, true},
-        {"method 0 with U 0", false, obj([&](w::ArchiveWriter& o) { o.writeInt32(0); o.writeUInt32(0); }), false, {}, false},
-        {"unknown method", false, obj([&](w::ArchiveWriter& o) { o.writeInt32(3); }), false, {"Error 1001: Corrupted File"}, false},
-        {"method 0 too long", false, obj([&](w::ArchiveWriter& o) { o.writeInt32(0); o.writeUInt32(75'000'001); }), true, {"This file is corrupted"}, false},
-        {"method 0 at the limit but short of data", false, obj([&](w::ArchiveWriter& o) { o.writeInt32(0); o.writeUInt32(75'000'000); o.writeUInt32(0); }), true, {}, false},
-        {"method 1 too long", false, obj([&](w::ArchiveWriter& o) { o.writeInt32(1); o.writeUInt32(75'000'001); }), true, {"This file is corrupted"}, false},
-        {"method 0 broken stream", false, obj([&](w::ArchiveWriter& o) { o.writeInt32(0); o.writeUInt32(18); o.writeUInt32(uint32_t(badZ.size())); o.writeBytes(badZ); }), false, {"Uncompress failed"}, false},
-        {"method 0 stream shorter than the picture", false, obj([&](w::ArchiveWriter& o) { auto zz = w::zlibCompress(std::vector<uint8_t>(6, 1)); o.writeInt32(0); o.writeUInt32(6); o.writeUInt32(uint32_t(zz.size())); o.writeBytes(zz); }), false, {"Picture data too short (6 bytes for 3 x 2) at byte"}, false},
-        {"JPEG that does not decode", false, obj([&](w::ArchiveWriter& o) { o.writeInt32(1); o.writeInt32(4); o.writeInt32(0x12345678); }), false, {}, false},
-        {"raw picture above the limit", false, [] { w::ArchiveWriter o; o.writeInt32(5000); o.writeInt32(5001); return o.take(); }(), true, {"ERROR 0: This file cannot be loaded!"}, false},
-        {"negative width", false, [] { w::ArchiveWriter o; o.writeInt32(-3); o.writeInt32(2); return o.take(); }(), true, {"Damaged project document: impossible picture size -3 x 2 at byte"}, false},
-        {"page zlib", true, [&] { w::ArchiveWriter o = compressedHeader(3, 2); o.writeUInt32(0xEE6B2800); o.writeUInt32(uint32_t(z.size())); o.writeBytes(z); return o.take(); }(), false, {}, true},
-        {"page raw after n 0", true, [&] { w::ArchiveWriter o = compressedHeader(3, 2); o.writeUInt32(0); o.writeBytes(three.rgb); return o.take(); }(), false, {}, true},
-        {"page too long", true, [&] { w::ArchiveWriter o = compressedHeader(3, 2); o.writeUInt32(0xEE6B2800); o.writeUInt32(75'000'001); return o.take(); }(), true, {"This file is corrupted"}, false},
-        {"page broken stream", true, [&] { w::ArchiveWriter o = compressedHeader(3, 2); o.writeUInt32(0xEE6B2800); o.writeUInt32(uint32_t(badZ.size())); o.writeBytes(badZ); return o.take(); }(), false, {"Uncompress failed"}, false},
-        {"page raw above the limit", true, [] { w::ArchiveWriter o; o.writeInt32(10000); o.writeInt32(2501); return o.take(); }(), true, {"ERROR 0: This file cannot be loaded!"}, false},
+        {"method 2 raw",
+         false,
+         obj([&](w::ArchiveWriter& o) {
+             o.writeInt32(2);
+             o.writeBytes(three.rgb);
+         }),
+         false,
+         {},
+         true},
+        {"method 0 stored",
+         false,
+         obj([&](w::ArchiveWriter& o) {
+             o.writeInt32(0);
+             o.writeUInt32(18);
+             o.writeUInt32(0);
+             o.writeBytes(three.rgb);
+         }),
+         false,
+         {},
+         true},
+        {"method 1 raw",
+         false,
+         obj([&](w::ArchiveWriter& o) {
+             o.writeInt32(1);
+             o.writeInt32(0);
+             o.writeBytes(three.rgb);
+         }),
+         false,
+         {},
+         true},
+        {"method 0 zlib",
+         false,
+         obj([&](w::ArchiveWriter& o) {
+             o.writeInt32(0);
+             o.writeUInt32(18);
+             o.writeUInt32(uint32_t(z.size()));
+             o.writeBytes(z);
+         }),
+         false,
+         {},
+         true},
+        {"method 0 with U 0",
+         false,
+         obj([&](w::ArchiveWriter& o) {
+             o.writeInt32(0);
+             o.writeUInt32(0);
+         }),
+         false,
+         {},
+         false},
+        {"unknown method",
+         false,
+         obj([&](w::ArchiveWriter& o) { o.writeInt32(3); }),
+         false,
+         {"Error 1001: Corrupted File"},
+         false},
+        {"method 0 too long",
+         false,
+         obj([&](w::ArchiveWriter& o) {
+             o.writeInt32(0);
+             o.writeUInt32(75'000'001);
+         }),
+         true,
+         {"This file is corrupted"},
+         false},
+        {"method 0 at the limit but short of data",
+         false,
+         obj([&](w::ArchiveWriter& o) {
+             o.writeInt32(0);
+             o.writeUInt32(75'000'000);
+             o.writeUInt32(0);
+         }),
+         true,
+         {},
+         false},
+        {"method 1 too long",
+         false,
+         obj([&](w::ArchiveWriter& o) {
+             o.writeInt32(1);
+             o.writeUInt32(75'000'001);
+         }),
+         true,
+         {"This file is corrupted"},
+         false},
+        {"method 0 broken stream",
+         false,
+         obj([&](w::ArchiveWriter& o) {
+             o.writeInt32(0);
+             o.writeUInt32(18);
+             o.writeUInt32(uint32_t(badZ.size()));
+             o.writeBytes(badZ);
+         }),
+         false,
+         {"Uncompress failed"},
+         false},
+        {"method 0 stream shorter than the picture",
+         false,
+         obj([&](w::ArchiveWriter& o) {
+             auto zz = w::zlibCompress(std::vector<uint8_t>(6, 1));
+             o.writeInt32(0);
+             o.writeUInt32(6);
+             o.writeUInt32(uint32_t(zz.size()));
+             o.writeBytes(zz);
+         }),
+         false,
+         {"Picture data too short (6 bytes for 3 x 2) at byte"},
+         false},
+        {"JPEG that does not decode",
+         false,
+         obj([&](w::ArchiveWriter& o) {
+             o.writeInt32(1);
+             o.writeInt32(4);
+             o.writeInt32(0x12345678);
+         }),
+         false,
+         {},
+         false},
+        {"raw picture above the limit",
+         false,
+         [] {
+             w::ArchiveWriter o;
+             o.writeInt32(5000);
+             o.writeInt32(5001);
+             return o.take();
+         }(),
+         true,
+         {"ERROR 0: This file cannot be loaded!"},
+         false},
+        {"negative width",
+         false,
+         [] {
+             w::ArchiveWriter o;
+             o.writeInt32(-3);
+             o.writeInt32(2);
+             return o.take();
+         }(),
+         true,
+         {"Damaged project document: impossible picture size -3 x 2 at byte"},
+         false},
+        {"page zlib",
+         true,
+         [&] {
+             w::ArchiveWriter o = compressedHeader(3, 2);
+             o.writeUInt32(0xEE6B2800);
+             o.writeUInt32(uint32_t(z.size()));
+             o.writeBytes(z);
+             return o.take();
+         }(),
+         false,
+         {},
+         true},
+        {"page raw after n 0",
+         true,
+         [&] {
+             w::ArchiveWriter o = compressedHeader(3, 2);
+             o.writeUInt32(0);
+             o.writeBytes(three.rgb);
+             return o.take();
+         }(),
+         false,
+         {},
+         true},
+        {"page too long",
+         true,
+         [&] {
+             w::ArchiveWriter o = compressedHeader(3, 2);
+             o.writeUInt32(0xEE6B2800);
+             o.writeUInt32(75'000'001);
+             return o.take();
+         }(),
+         true,
+         {"This file is corrupted"},
+         false},
+        {"page broken stream",
+         true,
+         [&] {
+             w::ArchiveWriter o = compressedHeader(3, 2);
+             o.writeUInt32(0xEE6B2800);
+             o.writeUInt32(uint32_t(badZ.size()));
+             o.writeBytes(badZ);
+             return o.take();
+         }(),
+         false,
+         {"Uncompress failed"},
+         false},
+        {"page raw above the limit",
+         true,
+         [] {
+             w::ArchiveWriter o;
+             o.writeInt32(10000);
+             o.writeInt32(2501);
+             return o.take();
+         }(),
+         true,
+         {"ERROR 0: This file cannot be loaded!"},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto back = kvr::testing::readBack(f.replaced(c.page ? f.pagePicture : f.objectPicture, c.block));
+        auto back =
+            kvr::testing::readBack(f.replaced(c.page ? f.pagePicture : f.objectPicture, c.block));
         EXPECT_EQ(back.result.failed, c.failed) << back.result.error;
         ASSERT_EQ(back.messages.size(), c.messages.size());
         for (size_t i = 0; i < c.messages.size(); ++i)
             EXPECT_EQ(back.messages[i].rfind(c.messages[i], 0), 0u) << back.messages[i];
         ASSERT_EQ(back.project.pages.size(), 1u);
-        const Picture& got = c.page ? back.project.pages[0].background : back.project.pages[0].objects[0].picture(1);
+        const Picture& got =
+            c.page ? back.project.pages[0].background : back.project.pages[0].objects[0].picture(1);
         if (c.pictureKept) {
             EXPECT_EQ(got, three);
         } else {

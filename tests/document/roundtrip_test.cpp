@@ -20,7 +20,8 @@ void expectSameProject(const Project& a, const Project& b) {
     for (size_t i = 0; i < a.pages.size(); ++i) {
         ASSERT_EQ(a.pages[i].objects.size(), b.pages[i].objects.size()) << "page " << i;
         for (size_t j = 0; j < a.pages[i].objects.size(); ++j)
-            EXPECT_EQ(a.pages[i].objects[j], b.pages[i].objects[j]) << "page " << i << " object " << j;
+            EXPECT_EQ(a.pages[i].objects[j], b.pages[i].objects[j])
+                << "page " << i << " object " << j;
         EXPECT_EQ(a.pages[i], b.pages[i]) << "page " << i;
     }
     EXPECT_EQ(a.masterPage, b.masterPage);
@@ -53,18 +54,22 @@ TEST(DocumentRoundTrip, NewestVersionKeepsEveryField) {
 
 TEST(DocumentRoundTrip, EveryEnvelopeAndLosslessPictureForm) {
     Project sample = makeSampleProject();
-    for (auto envelope : {w::EnvelopeForm::Plain, w::EnvelopeForm::Stored, w::EnvelopeForm::Compressed}) {
-        for (auto form : {w::ObjectPictureForm::Raw, w::ObjectPictureForm::Zlib, w::ObjectPictureForm::ZlibStored,
-                          w::ObjectPictureForm::JpegRaw, w::ObjectPictureForm::MethodRaw}) {
-            for (auto page : {w::PagePictureForm::Raw, w::PagePictureForm::CompressedRaw, w::PagePictureForm::Zlib}) {
+    for (auto envelope :
+         {w::EnvelopeForm::Plain, w::EnvelopeForm::Stored, w::EnvelopeForm::Compressed}) {
+        for (auto form : {w::ObjectPictureForm::Raw, w::ObjectPictureForm::Zlib,
+                          w::ObjectPictureForm::ZlibStored, w::ObjectPictureForm::JpegRaw,
+                          w::ObjectPictureForm::MethodRaw}) {
+            for (auto page : {w::PagePictureForm::Raw, w::PagePictureForm::CompressedRaw,
+                              w::PagePictureForm::Zlib}) {
                 w::WriteOptions options;
                 options.envelope = envelope;
                 options.objectPictures = form;
                 options.picture4 = form;
                 options.pagePictures = page;
-                options.blocks = form == w::ObjectPictureForm::ZlibStored ? w::BlockForm::Stored : w::BlockForm::Zlib;
-                SCOPED_TRACE(testing::Message() << "envelope " << int(envelope) << " object form " << int(form)
-                                                << " page form " << int(page));
+                options.blocks = form == w::ObjectPictureForm::ZlibStored ? w::BlockForm::Stored
+                                                                          : w::BlockForm::Zlib;
+                SCOPED_TRACE(testing::Message() << "envelope " << int(envelope) << " object form "
+                                                << int(form) << " page form " << int(page));
                 auto back = roundTrip(sample, options);
                 ASSERT_FALSE(back.result.failed) << back.result.error;
                 EXPECT_TRUE(back.messages.empty());
@@ -88,19 +93,28 @@ TEST(DocumentRoundTrip, VersionGates) {
         {"clickObject2", 2, [&](const Project& p) { return text(p).clickObject2 == "click2"; }},
         {"master page", 3, [](const Project& p) { return p.masterPage.objects.size() == 1; }},
         {"enterScript", 4, [](const Project& p) { return p.pages[0].enterScript.size() == 1; }},
-        {"object scripts A, main, C", 4, [&](const Project& p) { return text(p).scriptA.size() == 1; }},
+        {"object scripts A, main, C", 4,
+         [&](const Project& p) { return text(p).scriptA.size() == 1; }},
         {"windowLayer/rememberPosition/settingsSection", 5,
-         [](const Project& p) { return p.settings.settingsSection == "Sample" && p.settings.rememberPosition == 1; }},
+         [](const Project& p) {
+             return p.settings.settingsSection == "Sample" && p.settings.rememberPosition == 1;
+         }},
         {"noPalette", 6, [](const Project& p) { return p.settings.noPalette == 0; }},
         {"embedded files", 7, [](const Project& p) { return p.embeddedFiles.size() == 3; }},
-        {"animation data", 7, [](const Project& p) { return p.pages[0].objects[15].gif.size() == 14; }},
-        {"window and backdrop block", 8, [](const Project& p) { return p.settings.dragWindow == 0 && p.settings.backdrop == 1; }},
+        {"animation data", 7,
+         [](const Project& p) { return p.pages[0].objects[15].gif.size() == 14; }},
+        {"window and backdrop block", 8,
+         [](const Project& p) { return p.settings.dragWindow == 0 && p.settings.backdrop == 1; }},
         {"seeThrough", 9, [](const Project& p) { return p.settings.seeThrough == 1; }},
-        {"backdropOverTaskbar", 10, [](const Project& p) { return p.settings.backdropOverTaskbar == 1; }},
+        {"backdropOverTaskbar", 10,
+         [](const Project& p) { return p.settings.backdropOverTaskbar == 1; }},
         {"transition mask and parameters", 11,
-         [](const Project& p) { return p.pages[0].transitionMask.size() == 8 && p.pages[0].transitionParam1 == 3; }},
+         [](const Project& p) {
+             return p.pages[0].transitionMask.size() == 8 && p.pages[0].transitionParam1 == 3;
+         }},
         {"tooltip", 12, [&](const Project& p) { return text(p).tooltipText == "Tip"; }},
-        {"display mode and priority", 13, [](const Project& p) { return p.settings.displayModeIndex == 3; }},
+        {"display mode and priority", 13,
+         [](const Project& p) { return p.settings.displayModeIndex == 3; }},
         {"scriptD, scriptE", 15, [&](const Project& p) { return text(p).scriptD.size() == 2; }},
         {"scriptF", 16, [&](const Project& p) { return text(p).scriptF.size() == 1; }},
         {"allowMinimize", 18, [](const Project& p) { return p.settings.allowMinimize == 0; }},
@@ -108,8 +122,14 @@ TEST(DocumentRoundTrip, VersionGates) {
         {"leaveScript", 19, [](const Project& p) { return p.pages[0].leaveScript.size() == 1; }},
         {"accurateMp3", 20, [](const Project& p) { return p.settings.accurateMp3 == 0; }},
         {"picture 4", 21, [&](const Project& p) { return !text(p).picture(4).empty(); }},
-        {"pathPoints", 22, [&](const Project& p) { return text(p).pathPoints.size() == 2 && text(p).pathWidth == 40; }},
-        {"viewing fields", 23, [&](const Project& p) { return text(p).zoomPercent == 150 && text(p).fillColour == 0x808080; }},
+        {"pathPoints", 22,
+         [&](const Project& p) {
+             return text(p).pathPoints.size() == 2 && text(p).pathWidth == 40;
+         }},
+        {"viewing fields", 23,
+         [&](const Project& p) {
+             return text(p).zoomPercent == 150 && text(p).fillColour == 0x808080;
+         }},
         {"centrePicture", 24, [&](const Project& p) { return text(p).centrePicture == 1; }},
     };
     Project sample = makeSampleProject();
@@ -176,21 +196,52 @@ TEST(DocumentRoundTrip, DerivedSettings) {
         std::function<void(const Settings&)> check;
     };
     const std::vector<Case> cases = {
-        {"desktop mode from layer 2", [](Settings& s) { s.backdrop = 0; s.firstWindowLayer = 2; },
-         [](const Settings& s) { EXPECT_TRUE(s.desktopMode); EXPECT_EQ(s.firstWindowLayer, 0); }},
-        {"backdrop cancels desktop mode", [](Settings& s) { s.backdrop = 1; s.firstWindowLayer = 2; },
-         [](const Settings& s) { EXPECT_FALSE(s.desktopMode); EXPECT_EQ(s.firstWindowLayer, 0); }},
+        {"desktop mode from layer 2",
+         [](Settings& s) {
+             s.backdrop = 0;
+             s.firstWindowLayer = 2;
+         },
+         [](const Settings& s) {
+             EXPECT_TRUE(s.desktopMode);
+             EXPECT_EQ(s.firstWindowLayer, 0);
+         }},
+        {"backdrop cancels desktop mode",
+         [](Settings& s) {
+             s.backdrop = 1;
+             s.firstWindowLayer = 2;
+         },
+         [](const Settings& s) {
+             EXPECT_FALSE(s.desktopMode);
+             EXPECT_EQ(s.firstWindowLayer, 0);
+         }},
         {"display mode 5 forces", [](Settings& s) { s.displayModeChange = 5; },
-         [](const Settings& s) { EXPECT_EQ(s.displayModeChange, 1); EXPECT_TRUE(s.displayModeForce); }},
-        {"see-through with caption", [](Settings& s) { s.seeThrough = 1; s.showCaption = 1; },
+         [](const Settings& s) {
+             EXPECT_EQ(s.displayModeChange, 1);
+             EXPECT_TRUE(s.displayModeForce);
+         }},
+        {"see-through with caption",
+         [](Settings& s) {
+             s.seeThrough = 1;
+             s.showCaption = 1;
+         },
          [](const Settings& s) { EXPECT_EQ(s.seeThrough, 0); }},
-        {"see-through on top", [](Settings& s) { s.seeThrough = 1; s.windowLayer = 1; },
+        {"see-through on top",
+         [](Settings& s) {
+             s.seeThrough = 1;
+             s.windowLayer = 1;
+         },
          [](const Settings& s) { EXPECT_EQ(s.seeThrough, 0); }},
         {"empty settings section", [](Settings& s) { s.settingsSection = ""; },
          [](const Settings& s) { EXPECT_EQ(s.settingsSection, "KVR"); }},
         {"picture flag without backdrop reads no picture",
-         [](Settings& s) { s.backdrop = 0; s.backdropHasPicture = 1; },
-         [](const Settings& s) { EXPECT_TRUE(s.backdropPicture.empty()); EXPECT_EQ(s.backdropHasPicture, 1); }},
+         [](Settings& s) {
+             s.backdrop = 0;
+             s.backdropHasPicture = 1;
+         },
+         [](const Settings& s) {
+             EXPECT_TRUE(s.backdropPicture.empty());
+             EXPECT_EQ(s.backdropHasPicture, 1);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,8 +1,9 @@
 // Stored script blocks: the exact byte layout, empty blocks, reserved fields.
+#include "document/script_blocks.h"
+
 #include <gtest/gtest.h>
 
 #include "document/archive_reader.h"
-#include "document/script_blocks.h"
 #include "document/writer/project_writer.h"
 #include "support/document_fixtures.h"
 
@@ -14,8 +15,9 @@ TEST(ScriptBlocks, IfLineIsTheDocumented31Bytes) {
     writer::ArchiveWriter w;
     ScriptBlock block = kvr::testing::makeBlock({kvr::testing::makeLine(100, "", "i=1")});
     writer::writeScriptBlock(w, block);
-    const std::vector<uint8_t> line = {0x64, 0, 0, 0, 0, 3, 'i', '=', '1', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                       0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+    const std::vector<uint8_t> line = {0x64, 0, 0, 0, 0, 3,    'i',  '=',  '1', 0, 0,
+                                       0,    0, 0, 0, 0, 0,    0,    0,    0,   0, 0,
+                                       0,    0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
     ASSERT_EQ(w.size(), 4 + 31 + 4u);
     EXPECT_EQ(std::vector<uint8_t>(w.bytes().begin() + 4, w.bytes().begin() + 35), line);
     ArchiveReader r(w.bytes());

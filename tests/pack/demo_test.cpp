@@ -16,7 +16,8 @@ namespace kvr::pack {
 namespace {
 
 TEST(Demo, PacksReadsBackAndEveryPageDraws) {
-    PackResult packed = buildProjectFile(std::string(KVR_SOURCE_DIR) + "/examples/demo/project.json");
+    PackResult packed =
+        buildProjectFile(std::string(KVR_SOURCE_DIR) + "/examples/demo/project.json");
     for (const std::string& e : packed.errors) ADD_FAILURE() << e;
     ASSERT_TRUE(packed.ok);
 

@@ -1,11 +1,12 @@
 // Every row of the field tables that both text forms carry survives the whole way: a description
 // naming only that field is packed, written, read back and inspected, and inspect shows the value
 // the description gave under the row's JSON name.
+#include "document/schema/field_table.h"
+
 #include <gtest/gtest.h>
 
 #include "document/document_reader.h"
 #include "document/inspect/project_json.h"
-#include "document/schema/field_table.h"
 #include "pack_test_files.h"
 #include "platform/message_box.h"
 #include "tools/pack/pack.h"
@@ -46,11 +47,13 @@ std::pair<json, json> sampleValue(const FieldRow<R>& row) {
         return {v, v};
     }
     case FieldType::Number: return {0.25, 0.25};
-    case FieldType::Bool: return {!row.template of<bool>(defaults), !row.template of<bool>(defaults)};
+    case FieldType::Bool:
+        return {!row.template of<bool>(defaults), !row.template of<bool>(defaults)};
     case FieldType::Text: return {"Row text \u00e9", "Row text \u00e9"};
     case FieldType::Point: return {json::array({3, -4}), json::array({3, -4})};
-    case FieldType::Points: return {json::array({json::array({1, 2}), json::array({5, 6})}),
-                                    json::array({json::array({1, 2}), json::array({5, 6})})};
+    case FieldType::Points:
+        return {json::array({json::array({1, 2}), json::array({5, 6})}),
+                json::array({json::array({1, 2}), json::array({5, 6})})};
     case FieldType::Rect: return {json::array({1, 2, 3, 4}), json::array({1, 2, 3, 4})};
     case FieldType::Lines: return {json::array({"a", "b"}), json::array({"a", "b"})};
     case FieldType::Script: return {"x=1", nullptr};
@@ -144,7 +147,9 @@ TEST(FieldTables, EveryRowSurvivesPackWriteReadInspect) {
         [](const json& j) { return j.at("settings"); });
     checkRows(
         document::schema::pageFields(),
-        [&](const json& p, const std::string&) { return json{{"pages", json::array({page(p)})}}; },
+        [&](const json& p, const std::string&) {
+            return json{{"pages", json::array({page(p)})}};
+        },
         [](const json& j) { return j.at("pages").at(0); });
     checkRows(
         document::schema::objectFields(),

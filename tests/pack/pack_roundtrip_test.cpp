@@ -153,11 +153,14 @@ TEST(PackRoundTrip, PictureFormatsAndStorageForms) {
     const char* bmp = R"(, { "kind": "bitmap", "picture1": "p.bmp" })";
     for (const char* form : {"zlib", "raw", "jpegRaw", "methodRaw"}) {
         SCOPED_TRACE(form);
-        document::Project p = packAndRead(dir, std::string(R"({
-          "write": { "objectPictures": ")") + form + R"(", "envelope": "stored", "pagePictures": "raw" },
+        document::Project p =
+            packAndRead(dir, std::string(R"({
+          "write": { "objectPictures": ")") +
+                                 form + R"(", "envelope": "stored", "pagePictures": "raw" },
           "pages": [ { "name": "P", "background": "p.png", "objects": [
             { "kind": "bitmap", "picture1": "p.png", "picture4": "p.png" },
-            { "kind": "bitmap", "picture1": "p.jpg" })" + bmp + R"( ] } ] })");
+            { "kind": "bitmap", "picture1": "p.jpg" })" +
+                                 bmp + R"( ] } ] })");
         ASSERT_EQ(p.pages.size(), 1u);
         const document::Page& page = p.pages[0];
         EXPECT_EQ(page.background, pattern);

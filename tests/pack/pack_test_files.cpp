@@ -1,15 +1,16 @@
 #include "pack_test_files.h"
 
+#include <zlib.h>
+
 #include <fstream>
 #include <random>
-
-#include <zlib.h>
 
 namespace kvr::pack::testing {
 
 TempFolder::TempFolder() {
     std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() / ("kvr-pack-test-" + std::to_string(rd()) + std::to_string(rd()));
+    path_ = std::filesystem::temp_directory_path() /
+            ("kvr-pack-test-" + std::to_string(rd()) + std::to_string(rd()));
     std::filesystem::create_directories(path_);
 }
 
@@ -26,7 +27,8 @@ void TempFolder::write(const std::string& name, const std::vector<uint8_t>& byte
     std::filesystem::path p = path_ / name;
     std::filesystem::create_directories(p.parent_path());
     std::ofstream out(p, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 document::Picture patternPicture(int32_t width, int32_t height) {
@@ -105,12 +107,16 @@ std::vector<uint8_t> encodeBmp24(const document::Picture& picture) {
     putLe(out, 0, 4);
     for (int32_t y = picture.height - 1; y >= 0; --y) {  // bottom-up, BGR
         for (int32_t x = 0; x < picture.width; ++x) {
-            const uint8_t* p = &picture.rgb[(static_cast<size_t>(y) * static_cast<size_t>(picture.width) + static_cast<size_t>(x)) * 3];
+            const uint8_t* p =
+                &picture.rgb[(static_cast<size_t>(y) * static_cast<size_t>(picture.width) +
+                              static_cast<size_t>(x)) *
+                             3];
             out.push_back(p[2]);
             out.push_back(p[1]);
             out.push_back(p[0]);
         }
-        for (uint32_t k = static_cast<uint32_t>(picture.width) * 3; k < stride; ++k) out.push_back(0);
+        for (uint32_t k = static_cast<uint32_t>(picture.width) * 3; k < stride; ++k)
+            out.push_back(0);
     }
     return out;
 }

@@ -1,8 +1,9 @@
 // Whole-file replacement: the target holds the old bytes or the new ones, and nothing of a
 // failed write stays behind.
-#include <gtest/gtest.h>
+#include "platform/atomic_file.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,8 +13,6 @@
 #include <iterator>
 #include <string>
 #include <vector>
-
-#include "platform/atomic_file.h"
 
 namespace fs = std::filesystem;
 using namespace kvr::platform;
@@ -32,7 +31,8 @@ struct Folder {
     }
     std::vector<std::string> names() const {
         std::vector<std::string> out;
-        for (const auto& e : fs::directory_iterator(path)) out.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(path))
+            out.push_back(e.path().filename().string());
         std::sort(out.begin(), out.end());
         return out;
     }

@@ -93,8 +93,8 @@ TEST(HeadlessLoop, NestedPauseAdvancesTheClockAndRunsOtherTimers) {
     loop.setTimer(2, 150);
     loop.advance(200);
     // The nested pause ran timer 2 and timer 1 again; the outer wait then ends at 350.
-    EXPECT_EQ(r.seen, (std::vector<std::string>{"t1@100", "t2@150", "t1@200", "t2@300",
-                                                "t1@300", "resumed@350"}));
+    EXPECT_EQ(r.seen, (std::vector<std::string>{"t1@100", "t2@150", "t1@200", "t2@300", "t1@300",
+                                                "resumed@350"}));
     EXPECT_EQ(loop.now(), 350u);
 }
 

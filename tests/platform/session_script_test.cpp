@@ -1,7 +1,7 @@
 // Session scripts: every step form, and bad lines with their line numbers.
-#include <gtest/gtest.h>
-
 #include "platform/headless/session_script.h"
+
+#include <gtest/gtest.h>
 
 using namespace kvr::platform;
 using namespace kvr::platform::headless;
@@ -84,7 +84,8 @@ TEST(SessionScript, BadLinesNameTheirLine) {
         auto script = parseSessionScript(c.text, "", error);
         EXPECT_FALSE(script) << c.text;
         EXPECT_EQ(error.line, c.line) << c.text;
-        EXPECT_NE(error.message.find(c.fragment), std::string::npos) << c.text << " -> " << error.message;
+        EXPECT_NE(error.message.find(c.fragment), std::string::npos)
+            << c.text << " -> " << error.message;
     }
 }
 
@@ -99,9 +100,13 @@ TEST(SessionScript, KeyNames) {
         const char* key;
         unsigned mods;
     } cases[] = {
-        {"a", "a", kModNone}, {"escape", "Escape", kModNone}, {"Enter", "Return", kModNone},
-        {"alt+Return", "Return", kModAlt}, {"ctrl+shift+F1", "F1", kModCtrl | kModShift},
-        {"ctrl++", "+", kModCtrl}, {"+", "+", kModNone},
+        {"a", "a", kModNone},
+        {"escape", "Escape", kModNone},
+        {"Enter", "Return", kModNone},
+        {"alt+Return", "Return", kModAlt},
+        {"ctrl+shift+F1", "F1", kModCtrl | kModShift},
+        {"ctrl++", "+", kModCtrl},
+        {"+", "+", kModNone},
     };
     for (const Case& c : cases) {
         std::string key;

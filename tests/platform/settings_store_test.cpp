@@ -1,4 +1,6 @@
 // The INI settings store: round trips, atomic replacement, damaged and unreadable files.
+#include "platform/settings_store.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,8 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
-#include "platform/settings_store.h"
 
 using namespace kvr::platform;
 namespace fs = std::filesystem;
@@ -156,7 +156,8 @@ TEST(SettingsStore, ASectionFileThatCannotBeReadIsLeftAlone) {
 }
 
 TEST(SettingsStore, IniTextRoundTripsAndRejectsBrokenEscapes) {
-    std::vector<std::pair<std::string, std::string>> in{{"k", "v"}, {"#hash", "a\tb"}, {";semi", ""}};
+    std::vector<std::pair<std::string, std::string>> in{
+        {"k", "v"}, {"#hash", "a\tb"}, {";semi", ""}};
     std::vector<std::pair<std::string, std::string>> out;
     int bad = 0;
     ASSERT_TRUE(parseIni(formatIni("S]", in), out, bad));

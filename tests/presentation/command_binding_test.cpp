@@ -17,17 +17,17 @@ using script::CommandGroup;
 // Groups whose handlers are not registered by the presentation. A group leaves this list when
 // its handlers are bound.
 constexpr CommandGroup kGroupsHandledElsewhere[] = {
-    CommandGroup::WindowApp, CommandGroup::FileFolder, CommandGroup::ExternalProgram,
-    CommandGroup::Audio,     CommandGroup::SongList,   CommandGroup::CdAudio,
-    CommandGroup::Flash,     CommandGroup::WebBrowser, CommandGroup::ListBox,
-    CommandGroup::AnimatedPicture, CommandGroup::Video, CommandGroup::Mci,
-    CommandGroup::Printing,  CommandGroup::Speech,     CommandGroup::Picture,
+    CommandGroup::WindowApp,       CommandGroup::FileFolder, CommandGroup::ExternalProgram,
+    CommandGroup::Audio,           CommandGroup::SongList,   CommandGroup::CdAudio,
+    CommandGroup::Flash,           CommandGroup::WebBrowser, CommandGroup::ListBox,
+    CommandGroup::AnimatedPicture, CommandGroup::Video,      CommandGroup::Mci,
+    CommandGroup::Printing,        CommandGroup::Speech,     CommandGroup::Picture,
     CommandGroup::Plugin,
 };
 
 bool handledElsewhere(CommandGroup group) {
-    return std::find(std::begin(kGroupsHandledElsewhere), std::end(kGroupsHandledElsewhere), group) !=
-           std::end(kGroupsHandledElsewhere);
+    return std::find(std::begin(kGroupsHandledElsewhere), std::end(kGroupsHandledElsewhere),
+                     group) != std::end(kGroupsHandledElsewhere);
 }
 
 TEST(CommandBinding, EveryRowHasOneHandlerOrIsHandledElsewhere) {
@@ -50,7 +50,8 @@ TEST(CommandBinding, EveryRowHasOneHandlerOrIsHandledElsewhere) {
         if (runByRunner(row.name)) {
             EXPECT_EQ(bound, 0) << row.name << " is run by the runner and bound too";
         } else if (handledElsewhere(row.group)) {
-            EXPECT_EQ(bound, 0) << row.name << " is bound but its group is listed as handled elsewhere";
+            EXPECT_EQ(bound, 0) << row.name
+                                << " is bound but its group is listed as handled elsewhere";
         } else {
             EXPECT_EQ(bound, 1) << row.name << " (" << script::commandGroupName(row.group) << ")";
         }

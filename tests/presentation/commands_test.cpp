@@ -20,7 +20,8 @@ struct CommandsTest : ::testing::Test {
         h.addPage("page 2");
         page = &h.project.pages[0];
         for (int i = 0; i < 3; ++i)
-            Harness::add(*page, KIND_RECTANGLE, "Btn" + std::to_string(i), {i * 10, 0, i * 10 + 5, 5});
+            Harness::add(*page, KIND_RECTANGLE, "Btn" + std::to_string(i),
+                         {i * 10, 0, i * 10 + 5, 5});
         Harness::add(h.project.pages[1], KIND_TEXT, "Logo", {0, 0, 10, 10}).hidden = 1;
     }
     document::ObjectRecord& obj(const std::string& name) {
@@ -57,7 +58,8 @@ TEST_F(CommandsTest, GroupsFollowMembersAndStopAtCycles) {
     h.make();
     h.presenter->start();
     h.run("Hide(\"G\")");
-    for (const char* name : {"Btn0", "Btn1", "Btn2", "G", "Inner"}) EXPECT_EQ(obj(name).hidden, 1) << name;
+    for (const char* name : {"Btn0", "Btn1", "Btn2", "G", "Inner"})
+        EXPECT_EQ(obj(name).hidden, 1) << name;
     h.run("MoveObject(\"G\",\"100,50\")");
     EXPECT_EQ(obj("Btn0").rect.left, 100);
     EXPECT_EQ(obj("Btn1").rect.left, 110);
@@ -152,18 +154,21 @@ TEST_F(CommandsTest, MatrixCellsThroughCommands) {
     m.styleB = 2;
     h.make();
     h.presenter->start();
-    h.run("MatrixSet(\"M[0,2]\",\"1\")\nMatrixGet(\"M[3,2]\",\"a\")\nMatrixGet(\"M[1,1]\",\"b\")\n"
-          "MatrixGet(\"M[4,1]\",\"c\")\nMatrixSet(\"M[2,1]\",\"300\")\nMatrixGet(\"M[2,1]\",\"d\")");
+    h.run(
+        "MatrixSet(\"M[0,2]\",\"1\")\nMatrixGet(\"M[3,2]\",\"a\")\nMatrixGet(\"M[1,1]\",\"b\")\n"
+        "MatrixGet(\"M[4,1]\",\"c\")\nMatrixSet(\"M[2,1]\",\"300\")\nMatrixGet(\"M[2,1]\",\"d\")");
     EXPECT_EQ(h.number("a"), 1);
     EXPECT_EQ(h.number("b"), 0);
     EXPECT_EQ(h.number("c"), -1);
     EXPECT_EQ(h.number("d"), 44);
-    h.run("MatrixSet(\"M\",\"2\")\nMatrixGet(\"Btn0[1,1]\",\"e\")");  // no "[": no object; not a matrix
+    h.run("MatrixSet(\"M\",\"2\")\nMatrixGet(\"Btn0[1,1]\",\"e\")");  // no "[": no object; not a
+                                                                      // matrix
     EXPECT_EQ(h.number("e"), -12345);
 }
 
 TEST_F(CommandsTest, RunScriptStopsAtTheRecursionLimitOnce) {
-    Harness::add(*page, KIND_SCRIPT, "Self", {}).script = h.compile("depth = depth + 1\nRunScript(\"Self\")");
+    Harness::add(*page, KIND_SCRIPT, "Self", {}).script =
+        h.compile("depth = depth + 1\nRunScript(\"Self\")");
     h.make();
     h.presenter->start();
     h.run("RunScript(\"Self\")");
@@ -179,10 +184,11 @@ TEST_F(CommandsTest, EnvironmentFunctionsReadObjectsAndTheWindow) {
     h.evaluator.setHost(&host);
     h.presenter->pointer().x = 12;
     h.presenter->pointer().left = true;
-    h.run("Hide(\"Btn1\")\n"
-          "a = objectx(Btn2)\nb = objectwidth(Btn2)\nc = isvisible(Btn1)\nd = isvisible(Btn2)\n"
-          "e = isvisible(nothing)\nf = objectx(nothing)\ng = clientwidth()\nm = MOUSEX()\n"
-          "l = mouselbutton()\nv = getvideoparam(Btn2, loop)");
+    h.run(
+        "Hide(\"Btn1\")\n"
+        "a = objectx(Btn2)\nb = objectwidth(Btn2)\nc = isvisible(Btn1)\nd = isvisible(Btn2)\n"
+        "e = isvisible(nothing)\nf = objectx(nothing)\ng = clientwidth()\nm = MOUSEX()\n"
+        "l = mouselbutton()\nv = getvideoparam(Btn2, loop)");
     EXPECT_EQ(h.number("a"), 20);
     EXPECT_EQ(h.number("b"), 5);
     EXPECT_EQ(h.number("c"), 0);

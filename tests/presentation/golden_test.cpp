@@ -6,9 +6,9 @@
 #include <cstdlib>
 
 #include "gfx/picture.h"
+#include "harness.h"
 #include "image/image_io.h"
 #include "platform/atomic_file.h"
-#include "harness.h"
 
 using namespace kvr;
 using namespace kvr::presentation;
@@ -45,7 +45,8 @@ void expectGolden(const gfx::Surface& frame, const std::string& name) {
     ASSERT_EQ(expected.picture->height, actual.height);
     int differing = 0;
     for (int y = 0; y < actual.height; ++y)
-        for (int x = 0; x < actual.width; ++x) differing += actual.colorAt(x, y) != expected.picture->colorAt(x, y);
+        for (int x = 0; x < actual.width; ++x)
+            differing += actual.colorAt(x, y) != expected.picture->colorAt(x, y);
     EXPECT_EQ(differing, 0) << name;
 }
 
@@ -89,7 +90,8 @@ TEST(Golden, EveryDrawingRuleOnOnePage) {
     poly.outlinePoints = {{0, 0}, {50, 10}, {20, 38}};
     poly.colour1 = 0x00FF00;
     for (int s = 0; s < 3; ++s) {
-        auto& b = add(KIND_TEXT_BUTTON, "B" + std::to_string(s), {70 + s * 70, 100, 135 + s * 70, 125});
+        auto& b =
+            add(KIND_TEXT_BUTTON, "B" + std::to_string(s), {70 + s * 70, 100, 135 + s * 70, 125});
         b.text = s == 2 ? "Flat" : "Button";
         b.colour1 = 0xC0C0C0;
         b.colour2 = 0x000000;
@@ -98,7 +100,8 @@ TEST(Golden, EveryDrawingRuleOnOnePage) {
         b.styleB = s == 2 ? 1 : 0;
     }
     auto& para = add(KIND_PARAGRAPH, "Para", {8, 150, 120, 200});
-    para.text = "A paragraph wraps its words into lines and shows a scroll bar when they do not fit.";
+    para.text =
+        "A paragraph wraps its words into lines and shows a scroll bar when they do not fit.";
     para.colour1 = 0x000000;
     auto& bmp = add(KIND_BITMAP, "Bitmap", {130, 150, 170, 190});
     bmp.picture(1) = gradient(40, 40);

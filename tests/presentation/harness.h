@@ -11,8 +11,8 @@
 #include "platform/event_loop.h"
 #include "platform/message_box.h"
 #include "platform/timer_queue.h"
-#include "presentation/presenter.h"
 #include "presentation/commands/command_binding.h"
+#include "presentation/presenter.h"
 #include "script/compiler.h"
 #include "script/engine.h"
 
@@ -30,7 +30,10 @@ public:
     int run() override { return code_; }
     void pump() override { runDue(); }
     void pumpFor(uint32_t ms) override { advance(ms); }
-    void quit(int code) override { quitting_ = true; code_ = code; }
+    void quit(int code) override {
+        quitting_ = true;
+        code_ = code;
+    }
     bool quitting() const override { return quitting_; }
 
     // Moves the clock forward by `ms`, firing every timer that falls due on the way.
@@ -128,7 +131,9 @@ struct Harness : platform::EventHandler, script::RunnerHost {
     double number(const std::string& name) {
         return evaluator.variables().getNumber(name).value_or(-12345);
     }
-    std::string text(const std::string& name) { return evaluator.variables().getText(name).value_or(""); }
+    std::string text(const std::string& name) {
+        return evaluator.variables().getText(name).value_or("");
+    }
     const std::string& currentPageName() {
         static const std::string none = "<none>";
         Page* p = presenter->stage().currentPage();
@@ -142,13 +147,19 @@ struct Harness : platform::EventHandler, script::RunnerHost {
     }
 
     // EventHandler
-    void onTimer(int id) override { if (presenter) presenter->onTimer(id); }
+    void onTimer(int id) override {
+        if (presenter) presenter->onTimer(id);
+    }
     void onMessage(const platform::PostedMessage&) override {}
     void onInput(const platform::InputEvent&) override {}
     void onCloseRequest() override {}
     // RunnerHost
-    void invalidate(const script::ScreenRect& area, bool) override { if (presenter) presenter->invalidate(area); }
-    void invalidateWindow() override { if (presenter) presenter->invalidateAll(); }
+    void invalidate(const script::ScreenRect& area, bool) override {
+        if (presenter) presenter->invalidate(area);
+    }
+    void invalidateWindow() override {
+        if (presenter) presenter->invalidateAll();
+    }
     void exitPlayer() override { exited = true; }
 };
 

@@ -18,7 +18,7 @@ TEST(TextLines, BreaksTable) {
         {"a\r\nb\\nc", {"a", "b", "c"}},
         {"", {""}},
         {"one", {"one"}},
-        {"a\nb", {"a", "b"}},  // a bare line feed keeps the letter before it
+        {"a\nb", {"a", "b"}},            // a bare line feed keeps the letter before it
         {"x\\ny\r\nz", {"x\\ny", "z"}},  // line feeds first: the backslash-n stays in line 1
         {"p\\n", {"p", ""}},
     };
@@ -26,8 +26,11 @@ TEST(TextLines, BreaksTable) {
 }
 
 TEST(Paragraph, WordsAndWrapping) {
-    EXPECT_EQ(paragraphWords("a  b\tc\r\n  d"), (std::vector<std::string>{"a ", "b ", "c ", "\nd"}));
-    const MeasureWidth tenPerChar = [](std::string_view s) { return static_cast<int>(s.size()) * 10; };
+    EXPECT_EQ(paragraphWords("a  b\tc\r\n  d"),
+              (std::vector<std::string>{"a ", "b ", "c ", "\nd"}));
+    const MeasureWidth tenPerChar = [](std::string_view s) {
+        return static_cast<int>(s.size()) * 10;
+    };
     // Area 62: x starts at 2, so 6 characters fit on a line.
     const auto lines = layoutParagraph(paragraphWords("aa bb cc dddddddddddd e"), 62, tenPerChar);
     // The over-long word is cut where it stops fitting; its trailing space is a piece of its own.
@@ -36,7 +39,8 @@ TEST(Paragraph, WordsAndWrapping) {
     EXPECT_EQ(layoutParagraph(paragraphWords("a\r\nb"), 1000, tenPerChar),
               (std::vector<std::string>{"a ", "b"}));
     // A width too small for one letter still makes progress, one letter per line.
-    EXPECT_EQ(layoutParagraph(paragraphWords("ab"), 0, tenPerChar), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(layoutParagraph(paragraphWords("ab"), 0, tenPerChar),
+              (std::vector<std::string>{"a", "b"}));
     EXPECT_TRUE(layoutParagraph({}, 100, tenPerChar).empty());
 }
 
@@ -81,12 +85,18 @@ TEST(Glide, StepsAndEasing) {
 TEST(Clock, ValuesOfOneMoment) {
     std::setlocale(LC_TIME, "C");
     std::tm t{};
-    t.tm_year = 2026 - 1900; t.tm_mon = 11; t.tm_mday = 13; t.tm_hour = 0; t.tm_min = 5; t.tm_sec = 9;
+    t.tm_year = 2026 - 1900;
+    t.tm_mon = 11;
+    t.tm_mday = 13;
+    t.tm_hour = 0;
+    t.tm_min = 5;
+    t.tm_sec = 9;
     t.tm_wday = 0;  // Sunday
     const auto values = clockValues(t);
     ASSERT_EQ(values.size(), 13u);
     auto find = [&](const char* name) {
-        for (const auto& v : values) if (std::string(v.name) == name) return v;
+        for (const auto& v : values)
+            if (std::string(v.name) == name) return v;
         return ClockValue{"", false, "", -1};
     };
     EXPECT_EQ(find("CBK_TimeHMS").text, "12:05:09 AM");

@@ -1,11 +1,11 @@
 // Page lifecycle order, navigation by mode and by name, timers of pages and scripts.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "harness.h"
 #include "platform/event_log.h"
 #include "presentation/key_shortcuts.h"
-
-#include <cstdio>
 
 using namespace kvr;
 using namespace kvr::presentation;
@@ -185,7 +185,9 @@ TEST(Navigation, ProjectWithoutPagesDoesNothing) {
     p.start();
     p.switchPage(-1, -1, 3, "");
     p.switchPage(-1, -1, -1, "x");
-    EXPECT_TRUE(h.run("Hide(\"a\")\nShow(\"Master Page::a\")\nMoveTo(\"a\",\"1,2\")\nNextPage()\nMatrixSet(\"m[1,1]\",\"3\")"));
+    EXPECT_TRUE(
+        h.run("Hide(\"a\")\nShow(\"Master "
+              "Page::a\")\nMoveTo(\"a\",\"1,2\")\nNextPage()\nMatrixSet(\"m[1,1]\",\"3\")"));
     gfx::Surface frame = h.render();
     EXPECT_EQ(frame.at(0, 0), 0x123456u);  // nothing painted
 }

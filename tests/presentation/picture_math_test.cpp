@@ -10,7 +10,11 @@ namespace {
 
 std::vector<uint8_t> solid(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
     std::vector<uint8_t> px(static_cast<size_t>(w) * h * 3);
-    for (size_t i = 0; i < px.size(); i += 3) { px[i] = r; px[i + 1] = g; px[i + 2] = b; }
+    for (size_t i = 0; i < px.size(); i += 3) {
+        px[i] = r;
+        px[i + 1] = g;
+        px[i + 2] = b;
+    }
     return px;
 }
 
@@ -58,13 +62,18 @@ TEST(ShapedButton, ComposesStateImageByItsAlphaChannel) {
     std::vector<uint8_t> sheet(4 * 2 * 3, 0);
     auto put = [&](int x, int y, uint8_t r, uint8_t g, uint8_t b) {
         uint8_t* p = &sheet[(y * 4 + x) * 3];
-        p[0] = r; p[1] = g; p[2] = b;
+        p[0] = r;
+        p[1] = g;
+        p[2] = b;
     };
-    put(0, 0, 255, 0, 0); put(1, 0, 255, 0, 0);  // state 0
-    put(2, 0, 0, 255, 0); put(3, 0, 0, 255, 0);  // state 1
-    put(0, 1, 0, 0, 255); put(1, 1, 0, 0, 255);  // state 2
-    put(2, 1, 255, 128, 0);                      // alpha: pixel 0 full for state 0, half for 1
-    put(3, 1, 0, 255, 11);                       // pixel 1: state 0 none, state 1 full, state 2 11
+    put(0, 0, 255, 0, 0);
+    put(1, 0, 255, 0, 0);  // state 0
+    put(2, 0, 0, 255, 0);
+    put(3, 0, 0, 255, 0);  // state 1
+    put(0, 1, 0, 0, 255);
+    put(1, 1, 0, 0, 255);    // state 2
+    put(2, 1, 255, 128, 0);  // alpha: pixel 0 full for state 0, half for 1
+    put(3, 1, 0, 255, 11);   // pixel 1: state 0 none, state 1 full, state 2 11
     RgbView view{4, 2, sheet.data()};
 
     auto bg = solid(2, 1, 10, 10, 10);
@@ -79,7 +88,7 @@ TEST(ShapedButton, ComposesStateImageByItsAlphaChannel) {
     // Hit test: the alpha byte of the state above 10.
     EXPECT_TRUE(shapedButtonHit(view, 0, 100, 50, 100, 50));
     EXPECT_FALSE(shapedButtonHit(view, 0, 101, 50, 100, 50));
-    EXPECT_TRUE(shapedButtonHit(view, 2, 101, 50, 100, 50));  // 11 > 10
+    EXPECT_TRUE(shapedButtonHit(view, 2, 101, 50, 100, 50));   // 11 > 10
     EXPECT_FALSE(shapedButtonHit(view, 0, 102, 50, 100, 50));  // outside the sheet
 }
 

@@ -16,7 +16,11 @@ document::Picture solidPicture(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
     p.width = w;
     p.height = h;
     p.rgb.resize(static_cast<size_t>(w) * h * 3);
-    for (size_t i = 0; i < p.rgb.size(); i += 3) { p.rgb[i] = r; p.rgb[i + 1] = g; p.rgb[i + 2] = b; }
+    for (size_t i = 0; i < p.rgb.size(); i += 3) {
+        p.rgb[i] = r;
+        p.rgb[i + 1] = g;
+        p.rgb[i + 2] = b;
+    }
     return p;
 }
 
@@ -215,7 +219,8 @@ TEST(Render, BitmapButtonFormsAndMatrix) {
     three.picture2Offset = {1, 1};
     auto& shaped = Harness::add(page, KIND_BITMAP_BUTTON, "Shaped", {10, 0, 12, 2});
     shaped.param2 = 1;
-    shaped.picture(1) = solidPicture(4, 4, 0, 0, 255);  // mask quarter blue too: alpha 0 for state 0
+    shaped.picture(1) =
+        solidPicture(4, 4, 0, 0, 255);  // mask quarter blue too: alpha 0 for state 0
     auto& m = Harness::add(page, KIND_MATRIX, "M", {20, 0, 26, 4});
     m.styleA = 3;
     m.styleB = 2;
@@ -270,11 +275,13 @@ TEST(Render, OnlyTheInvalidAreaIsRepaintedAndHugeRectsAreSafe) {
     Harness h;
     document::Page& page = h.addPage("P");
     page.backgroundColor = 0xFFFFFF;
-    auto& big = Harness::add(page, KIND_RECTANGLE, "Huge", {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX});
+    auto& big =
+        Harness::add(page, KIND_RECTANGLE, "Huge", {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX});
     big.colour1 = 0x00FF00;
     auto& zero = Harness::add(page, KIND_ELLIPSE, "Zero", {5, 5, 5, 5});
     (void)zero;
-    auto& text = Harness::add(page, KIND_TEXT, "Far", {INT32_MAX - 2, INT32_MAX - 2, INT32_MAX, INT32_MAX});
+    auto& text =
+        Harness::add(page, KIND_TEXT, "Far", {INT32_MAX - 2, INT32_MAX - 2, INT32_MAX, INT32_MAX});
     text.text = "far away";
     auto& para = Harness::add(page, KIND_PARAGRAPH, "Para", {0, 0, 10, 3});
     para.text = "narrow paragraph with words";
@@ -285,7 +292,7 @@ TEST(Render, OnlyTheInvalidAreaIsRepaintedAndHugeRectsAreSafe) {
     h.presenter->invalidate(gfx::Rect{10, 10, 20, 20});
     EXPECT_EQ(h.presenter->paint(frame), (gfx::Rect{10, 10, 20, 20}));
     EXPECT_EQ(frame.at(15, 15), px(0x00FF00));
-    EXPECT_EQ(frame.at(5, 5), 0x123456u);  // outside the invalid area: untouched
+    EXPECT_EQ(frame.at(5, 5), 0x123456u);            // outside the invalid area: untouched
     EXPECT_TRUE(h.presenter->paint(frame).empty());  // nothing left to paint
 }
 

@@ -1,9 +1,10 @@
+#include "script/command_table.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
-#include "script/command_table.h"
 #include "script/script_line.h"
 
 using namespace kvr::script;
@@ -35,12 +36,23 @@ TEST(CommandTable, LookupByName) {
         int form;
     };
     const Case cases[] = {
-        {"SongListRND", 69, 0}, {"songlistrnd", 69, 0}, {"SONGLISTRND", 69, 0},
-        {"RunKVP", 5, 2},       {"run", 6, 2},          {"hide", 0, 1},
-        {"Exit", 12, 0},        {"restore", 241, 0},    {"VolumeUp", 46, 1},
-        {"volumedown", 47, 0},  {"break", 239, 0},      {"return", 31, 0},
-        {"sho", -1, 0},         {"show ", -1, 0},       {"", -1, 0},
-        {" show", -1, 0},       {"audiovisualizationcolor", 202, 2},
+        {"SongListRND", 69, 0},
+        {"songlistrnd", 69, 0},
+        {"SONGLISTRND", 69, 0},
+        {"RunKVP", 5, 2},
+        {"run", 6, 2},
+        {"hide", 0, 1},
+        {"Exit", 12, 0},
+        {"restore", 241, 0},
+        {"VolumeUp", 46, 1},
+        {"volumedown", 47, 0},
+        {"break", 239, 0},
+        {"return", 31, 0},
+        {"sho", -1, 0},
+        {"show ", -1, 0},
+        {"", -1, 0},
+        {" show", -1, 0},
+        {"audiovisualizationcolor", 202, 2},
         {"audiovisualizationcolorxxxxxxxx", -1, 0},  // 32 characters
     };
     for (const Case& c : cases) {

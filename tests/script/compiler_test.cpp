@@ -1,10 +1,11 @@
+#include "script/compiler.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/message_box.h"
-#include "script/compiler.h"
 
 using namespace kvr::script;
 using kvr::platform::RecordingMessageSink;
@@ -96,11 +97,14 @@ TEST(CompileLine, MessagesOfFailedLines) {
         {"Show (\"x\")", "Unknown function show \nShow (\"x\")", ""},
         {"Frobnicate(\"x\")", "Unknown function frobnicate\nFrobnicate(\"x\")", ""},
         {"Hide()", "Missing ' \" ' before first argument: Command(\"Object\"...\nHide()", ""},
-        {"Hide(\"x)", "Missing ' \" ' after the first argument: Command(\"Object\"...\nHide(\"x)", ""},
+        {"Hide(\"x)", "Missing ' \" ' after the first argument: Command(\"Object\"...\nHide(\"x)",
+         ""},
         {"Run(\"x\")",
          "This command needs another argument\n Command(\"ObjName\",\"Argument\")\nRun(\"x\")", ""},
-        {"Message(\"a\",\"b)", 
-         "This command needs another argument\n Command(\"ObjName\",\"Argument\")\nMessage(\"a\",\"b)", ""},
+        {"Message(\"a\",\"b)",
+         "This command needs another argument\n "
+         "Command(\"ObjName\",\"Argument\")\nMessage(\"a\",\"b)",
+         ""},
         {"For i=1 to 5", "Expecting 'To'" + kForExample, ""},
         {"For i=1 To5", "Incorrect command format" + kForExample, ""},
         {"If x>1 Then", "If command - missing left bracket." + kIfExample, ""},

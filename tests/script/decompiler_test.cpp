@@ -1,3 +1,5 @@
+#include "script/decompiler.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -5,7 +7,6 @@
 #include "platform/message_box.h"
 #include "script/command_table.h"
 #include "script/compiler.h"
-#include "script/decompiler.h"
 
 using namespace kvr::script;
 using kvr::platform::RecordingMessageSink;
@@ -36,7 +37,8 @@ TEST(Decompiler, CompiledScriptsRoundTrip) {
     ScriptBlock again;
     ASSERT_TRUE(compileScript(text, again, sink));
     EXPECT_EQ(again, block);
-    for (const ScriptLine& line : block.lines) EXPECT_TRUE(lineRoundTrips(line)) << decompileLine(line);
+    for (const ScriptLine& line : block.lines)
+        EXPECT_TRUE(lineRoundTrips(line)) << decompileLine(line);
 }
 
 TEST(Decompiler, EveryCommandRoundTrips) {

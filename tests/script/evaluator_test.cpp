@@ -1,10 +1,10 @@
 // Numeric expressions: tokens, precedence, operator quirks, functions and error reports.
+#include "script/evaluator.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
-
-#include "script/evaluator.h"
 
 namespace kvr::script {
 namespace {
@@ -24,8 +24,10 @@ void expectCases(bool condition, std::initializer_list<Case> cases) {
             // Run twice so that the cached program is exercised as well as the first reading.
             for (int pass = 0; pass < 2; ++pass) {
                 ev.variables() = VariableStore{};
-                const double v = condition ? ev.evaluateCondition(c.text) : ev.evaluateAssignment(c.text);
-                SCOPED_TRACE(std::string("text: ") + c.text + (cached ? " (cached)" : "") + " pass " + std::to_string(pass));
+                const double v =
+                    condition ? ev.evaluateCondition(c.text) : ev.evaluateAssignment(c.text);
+                SCOPED_TRACE(std::string("text: ") + c.text + (cached ? " (cached)" : "") +
+                             " pass " + std::to_string(pass));
                 EXPECT_EQ(v, c.value);
                 EXPECT_EQ(ev.errorMessage(), c.message);
                 EXPECT_EQ(ev.hasError(), *c.message != '\0');
@@ -39,80 +41,81 @@ void expectCases(bool condition, std::initializer_list<Case> cases) {
 
 TEST(Evaluator, ArithmeticAndPrecedence) {
     expectCases(false, {
-        {"1+2*3", 7, "", ""},
-        {"(1+2)*3", 9, "", ""},
-        {"  7 - 2 - 1  ", 4, "", ""},
-        {"8/2/2", 2, "", ""},
-        {"1 000", 1000, "", ""},
-        {"2 3", 23, "", ""},
-        {"1.5e2", 150, "", ""},
-        {"1d3", 1000, "", ""},
-        {"2.5E-1", 0.25, "", ""},
-        {"1e+5", 6, "", ""},  // "+" is not part of a number: 1e, then +5
-        {"1.2.3", 1.2, "", ""},
-        {"7/0", 0, "", ""},
-        {"-5+2", -3, "", ""},
-        {"3--2", 1, "", ""},
-        {"-2*3", -6, "", ""},
-        {"2*-3", -3, "", ""},
-        {"10/-2", -2, "", ""},
-        {"2^3", 8, "", ""},
-        {"2^3.9", 8, "", ""},
-        {"2^0.5", 1, "", ""},
-        {"2^0", 1, "", ""},
-        {"2^-1", 0, "", ""},
-        {"2^3^2", 8, "", ""},
-        {"1^2000000000", 1, "", ""},
-        {"2^5000", 1e301, "Overflow  ", "2^5000 ?????"},
-        {"5&3", 1, "", ""},
-        {"5|2", 7, "", ""},
-        {"2.9&3", 2, "", ""},
-        {"1|2&4", 0, "", ""},  // equal precedence, left to right
-        {"1;2", 1, "", ""},
-        {"TRUE", 1, "", ""},
-        {"FALSE+2", 2, "", ""},
-        {"true", 0, "", ""},
-        {"(1)2", 1, "", ""},
-        {"1+foo(3)", 1, "", ""},
-    });
+                           {"1+2*3", 7, "", ""},
+                           {"(1+2)*3", 9, "", ""},
+                           {"  7 - 2 - 1  ", 4, "", ""},
+                           {"8/2/2", 2, "", ""},
+                           {"1 000", 1000, "", ""},
+                           {"2 3", 23, "", ""},
+                           {"1.5e2", 150, "", ""},
+                           {"1d3", 1000, "", ""},
+                           {"2.5E-1", 0.25, "", ""},
+                           {"1e+5", 6, "", ""},  // "+" is not part of a number: 1e, then +5
+                           {"1.2.3", 1.2, "", ""},
+                           {"7/0", 0, "", ""},
+                           {"-5+2", -3, "", ""},
+                           {"3--2", 1, "", ""},
+                           {"-2*3", -6, "", ""},
+                           {"2*-3", -3, "", ""},
+                           {"10/-2", -2, "", ""},
+                           {"2^3", 8, "", ""},
+                           {"2^3.9", 8, "", ""},
+                           {"2^0.5", 1, "", ""},
+                           {"2^0", 1, "", ""},
+                           {"2^-1", 0, "", ""},
+                           {"2^3^2", 8, "", ""},
+                           {"1^2000000000", 1, "", ""},
+                           {"2^5000", 1e301, "Overflow  ", "2^5000 ?????"},
+                           {"5&3", 1, "", ""},
+                           {"5|2", 7, "", ""},
+                           {"2.9&3", 2, "", ""},
+                           {"1|2&4", 0, "", ""},  // equal precedence, left to right
+                           {"1;2", 1, "", ""},
+                           {"TRUE", 1, "", ""},
+                           {"FALSE+2", 2, "", ""},
+                           {"true", 0, "", ""},
+                           {"(1)2", 1, "", ""},
+                           {"1+foo(3)", 1, "", ""},
+                       });
 }
 
 TEST(Evaluator, Comparisons) {
     expectCases(true, {
-        {"1<2", 1, "", ""},
-        {"2<1", 0, "", ""},
-        {"1<2=1", 1, "", ""},
-        {"1<2<3", 1, "", ""},
-        {"3>2>1", 0, "", ""},
-        {"2<=2", 1, "", ""},
-        {"2=<2", 1, "", ""},
-        {"3>=4", 0, "", ""},
-        {"3=>3", 1, "", ""},
-        {"3==3", 1, "", ""},
-        {"3<>3", 0, "", ""},
-        {"3><4", 1, "", ""},
-        {"5>>9", 5, "", ""},
-        {"5<<9", 5, "", ""},
-        {"1<2&2<3", 1, "", ""},
-        {"1>2|2<3", 1, "", ""},
-    });
+                          {"1<2", 1, "", ""},
+                          {"2<1", 0, "", ""},
+                          {"1<2=1", 1, "", ""},
+                          {"1<2<3", 1, "", ""},
+                          {"3>2>1", 0, "", ""},
+                          {"2<=2", 1, "", ""},
+                          {"2=<2", 1, "", ""},
+                          {"3>=4", 0, "", ""},
+                          {"3=>3", 1, "", ""},
+                          {"3==3", 1, "", ""},
+                          {"3<>3", 0, "", ""},
+                          {"3><4", 1, "", ""},
+                          {"5>>9", 5, "", ""},
+                          {"5<<9", 5, "", ""},
+                          {"1<2&2<3", 1, "", ""},
+                          {"1>2|2<3", 1, "", ""},
+                      });
 }
 
 TEST(Evaluator, Errors) {
     expectCases(false, {
-        {"(1+2", 3, "Unmatched braces '()'  Expected ')'", "(1+2 ?????"},
-        {"x+*3", -3, "Syntax Error ", "x+* ?????"},
-        {"1+2)", 3, "Unmatched braces '()'  : You have more ')' braces than '('", "1+2) ?????"},
-        {"2(3)", 2, "Syntax Error - Operand missing ", "2( ?????"},
-        {"(1)(2)", 1, "Syntax Error - Operand missing ", "(1)( ?????"},
-        {"2x", 2, "Syntax Error - Operand missing ", "2x ?????"},
-        {"", -1, "Syntax Error ", " ?????"},
-        {"1e200*1e200", 1e301, "Overflow  ", "1e200*1e200 ?????"},
-        {"1e200*1e200+)", 1e301 - 1, "Overflow  ", "1e200*1e200+ ?????"},
-        {"a[1,2]", 0, "Unmatched braces '()'  Expected ']'", "a[1, ?????"},
-        {"(2^3^2)", 8, "Unmatched braces '()'  Expected ')'", "(2^3^ ?????"},
-        {"int(2", 2, "Unmatched braces '()'  Expected ')'", "int(2 ?????"},
-    });
+                           {"(1+2", 3, "Unmatched braces '()'  Expected ')'", "(1+2 ?????"},
+                           {"x+*3", -3, "Syntax Error ", "x+* ?????"},
+                           {"1+2)", 3, "Unmatched braces '()'  : You have more ')' braces than '('",
+                            "1+2) ?????"},
+                           {"2(3)", 2, "Syntax Error - Operand missing ", "2( ?????"},
+                           {"(1)(2)", 1, "Syntax Error - Operand missing ", "(1)( ?????"},
+                           {"2x", 2, "Syntax Error - Operand missing ", "2x ?????"},
+                           {"", -1, "Syntax Error ", " ?????"},
+                           {"1e200*1e200", 1e301, "Overflow  ", "1e200*1e200 ?????"},
+                           {"1e200*1e200+)", 1e301 - 1, "Overflow  ", "1e200*1e200+ ?????"},
+                           {"a[1,2]", 0, "Unmatched braces '()'  Expected ']'", "a[1, ?????"},
+                           {"(2^3^2)", 8, "Unmatched braces '()'  Expected ')'", "(2^3^ ?????"},
+                           {"int(2", 2, "Unmatched braces '()'  Expected ')'", "int(2 ?????"},
+                       });
 }
 
 TEST(Evaluator, VariablesAndAssignment) {

@@ -7,9 +7,9 @@
 #include "script_test_util.h"
 
 using namespace kvr::script;
-using kvr::script::test::Engine;
 using kvr::platform::Answer;
 using kvr::platform::Buttons;
+using kvr::script::test::Engine;
 
 namespace {
 ScriptLine makeLine(int32_t opcode, std::string argument = {}) {
@@ -92,8 +92,9 @@ TEST(Runner, EvaluatorErrorsAreShownAndTheRunGoesOn) {
     after.argument = "y=5";
     block.append(after);
     EXPECT_TRUE(e.runner.run(block));
-    EXPECT_EQ(e.messages(), (std::vector<std::string>{"Unmatched braces '()'  Expected ')'\nx=(1+2 ?????",
-                                                      "Syntax Error \n1+* ?????"}));
+    EXPECT_EQ(e.messages(),
+              (std::vector<std::string>{"Unmatched braces '()'  Expected ')'\nx=(1+2 ?????",
+                                        "Syntax Error \n1+* ?????"}));
     EXPECT_EQ(e.num("x"), 3);  // the assignment took place with the value obtained
     // 1+*2 yields 1 + (-1)*2 = -1: true, so y is set.
     EXPECT_EQ(e.num("y"), 5);
@@ -214,7 +215,8 @@ TEST(Runner, EndlessLoopStopsOnAPageChangeOrBreak) {
     }
     {
         Engine e;
-        EXPECT_TRUE(e.run("For i=0 To Infinity\nc=c+1\nIf (c=4) Then\nBreak()\nEnd\nNext i\nafter=1"));
+        EXPECT_TRUE(
+            e.run("For i=0 To Infinity\nc=c+1\nIf (c=4) Then\nBreak()\nEnd\nNext i\nafter=1"));
         EXPECT_EQ(e.num("c"), 4);
         EXPECT_EQ(e.num("after"), 1);
     }
@@ -245,7 +247,8 @@ TEST(Runner, StopAllAbortsEveryRunUntilAPageIsEntered) {
 TEST(Runner, RunScriptRecursionStopsAtFiftyLevels) {
     Engine e;
     ScriptBlock self;
-    e.executor.setHandler(CMD_RUN_SCRIPT, [&](CommandContext& ctx) { ctx.runner.runCounted(self); });
+    e.executor.setHandler(CMD_RUN_SCRIPT,
+                          [&](CommandContext& ctx) { ctx.runner.runCounted(self); });
     ASSERT_TRUE(compileScript("n=n+1\nRunScript(\"me\")\nafter=after+1", self, e.sink));
     EXPECT_TRUE(e.runner.runCounted(self));
     EXPECT_EQ(e.messages(), std::vector<std::string>{"Recursion in Script reached 50 levels."});
@@ -300,7 +303,8 @@ TEST(Runner, CommandsWithoutHandlerDoNothing) {
 
 TEST(Runner, CommandEndingTheRun) {
     Engine e;
-    e.executor.setHandler(CMD_PAUSE, [](CommandContext& ctx) { ctx.endRun = !ctx.runner.pumpMessages(); });
+    e.executor.setHandler(CMD_PAUSE,
+                          [](CommandContext& ctx) { ctx.endRun = !ctx.runner.pumpMessages(); });
     e.pump.limit = 1;
     EXPECT_FALSE(e.run("Pause(\"10\")\nx=1"));
     EXPECT_FALSE(e.has("x"));

@@ -21,7 +21,8 @@ public:
     std::string expandPath(const std::string& text) override {
         std::string out = text;
         const std::string macro = "<SrcDir>";
-        for (size_t at; (at = out.find(macro)) != std::string::npos;) out.replace(at, macro.size(), dir);
+        for (size_t at; (at = out.find(macro)) != std::string::npos;)
+            out.replace(at, macro.size(), dir);
         return out;
     }
     platform::MessageSink* messageSink() override { return &sink; }
@@ -43,7 +44,9 @@ public:
 
 class StringsTest : public ::testing::Test {
 protected:
-    std::string text(const std::string& name) { return ev.variables().getText(name).value_or("<absent>"); }
+    std::string text(const std::string& name) {
+        return ev.variables().getText(name).value_or("<absent>");
+    }
     // Evaluates `expression` as the assignment r$=expression and returns r$.
     std::string str(const std::string& expression) {
         ev.evaluateAssignment("r$=" + expression);
@@ -99,12 +102,17 @@ struct ErrorCase {
 
 TEST_F(StringsTest, ErrorsAndComparisons) {
     const char* mix =
-        " Error:You are trying to mix string and non-string variables.\nTo convert a numeric variable to the "
-        "string use CHAR(variable)\nTo assign a constant string use: string$='abcdef' not string$=\"abcdef\"";
+        " Error:You are trying to mix string and non-string variables.\nTo convert a numeric "
+        "variable to the "
+        "string use CHAR(variable)\nTo assign a constant string use: string$='abcdef' not "
+        "string$=\"abcdef\"";
     const ErrorCase cases[] = {
         {false, "s$=\"abc\"", 1, mix, "s$=\"abc\" ?????"},
-        {false, "x=s$", 0, " Using String variable in the wrong place \nor as a part of non-string expression..", "x=s$ ?????"},
-        {false, "x=s$+1", 1, " String on wrong place \nor using string in non-string expression.", "x=s$+ ?????"},
+        {false, "x=s$", 0,
+         " Using String variable in the wrong place \nor as a part of non-string expression..",
+         "x=s$ ?????"},
+        {false, "x=s$+1", 1, " String on wrong place \nor using string in non-string expression.",
+         "x=s$+ ?????"},
         {false, "s$='abc", 1, " Missing ' on the end of constant string.", "s$='abc ?????"},
         {false, "s$=<SrcDir", 1, " Expecting >", "s$=<SrcDir ?????"},
         {false, "s$=abc", 1, mix, "s$=abc ?????"},
@@ -320,11 +328,14 @@ TEST_F(FileFunctionsTest, LinesAndWriting) {
 
     EXPECT_EQ(ev.evaluateAssignment("strtofile('<SrcDir>/no/such/dir.txt','z',false,false)"), 0);
     ASSERT_EQ(host.sink.entries().size(), 1u);
-    EXPECT_EQ(host.sink.entries()[0].request.text, "Couldn't create the file!" + root.string() + "/no/such/dir.txt");
+    EXPECT_EQ(host.sink.entries()[0].request.text,
+              "Couldn't create the file!" + root.string() + "/no/such/dir.txt");
 
     // Without a host nothing is read or written.
     Evaluator validation;
-    EXPECT_EQ(validation.evaluateAssignment("strtofile('" + (root / "v.txt").string() + "','z',false,false)"), 0);
+    EXPECT_EQ(validation.evaluateAssignment("strtofile('" + (root / "v.txt").string() +
+                                            "','z',false,false)"),
+              0);
     EXPECT_FALSE(fs::exists(root / "v.txt"));
     EXPECT_EQ(validation.evaluateAssignment("nol('" + (root / "abc.txt").string() + "')"), 0);
 }

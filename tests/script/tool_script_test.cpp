@@ -4,12 +4,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
-#include "platform/message_box.h"
 #include "document/writer/project_writer.h"
+#include "platform/message_box.h"
 #include "script/compiler.h"
 
 namespace {
@@ -31,7 +30,8 @@ std::string tempFile(const std::string& name, const std::string& content) {
     return path.string();
 }
 
-nlohmann::json runTool(const std::string& name, const std::string& script, const std::string& options = "") {
+nlohmann::json runTool(const std::string& name, const std::string& script,
+                       const std::string& options = "") {
     std::string path = tempFile(name, script);
     std::string out = capture(std::string(KVRTOOL) + " script " + path + " " + options);
     std::filesystem::remove(path);
@@ -41,7 +41,8 @@ nlohmann::json runTool(const std::string& name, const std::string& script, const
 }  // namespace
 
 TEST(ToolScript, RunsAndDumpsVariablesInStoreOrder) {
-    auto out = runTool("vars", "x=0\r\nFor i=1 To 3\r\nx=x+i\r\nNext i\r\ns$='ab'+'c'\r\nh=0.5\r\n");
+    auto out =
+        runTool("vars", "x=0\r\nFor i=1 To 3\r\nx=x+i\r\nNext i\r\ns$='ab'+'c'\r\nh=0.5\r\n");
     EXPECT_EQ(out["compiled"], true);
     EXPECT_EQ(out["messages"], nlohmann::json::array());
     auto expected = nlohmann::json::parse(R"J([
@@ -83,15 +84,20 @@ TEST(ToolScript, QuestionsAnsweredYesOrNo) {
 }
 
 TEST(ToolScript, ReadsStandardInputAndRejectsBadUse) {
-    auto out = nlohmann::json::parse(capture("printf 'a=2\\nb=a*3' | " + std::string(KVRTOOL) + " script -"));
+    auto out = nlohmann::json::parse(
+        capture("printf 'a=2\\nb=a*3' | " + std::string(KVRTOOL) + " script -"));
     EXPECT_EQ(out["variables"][1]["number"], 6);
-    EXPECT_NE(std::system((std::string(KVRTOOL) + " script /nonexistent/file 2>/dev/null").c_str()), 0);
-    EXPECT_NE(std::system((std::string(KVRTOOL) + " script a.txt --answer Maybe 2>/dev/null").c_str()), 0);
+    EXPECT_NE(std::system((std::string(KVRTOOL) + " script /nonexistent/file 2>/dev/null").c_str()),
+              0);
+    EXPECT_NE(
+        std::system((std::string(KVRTOOL) + " script a.txt --answer Maybe 2>/dev/null").c_str()),
+        0);
 }
 
 TEST(ToolDecompile, ProjectScriptsRoundTrip) {
     using namespace kvr;
-    const std::string enter = "* start\r\nIf (a=1) Then\r\nShow(\"Btn\")\r\nElse\r\nMessage(\"T\",\"a \"q\" b\")\r\nEnd";
+    const std::string enter =
+        "* start\r\nIf (a=1) Then\r\nShow(\"Btn\")\r\nElse\r\nMessage(\"T\",\"a \"q\" b\")\r\nEnd";
     const std::string click = "For i=1 To 10\r\nn=n+i\r\nNext i";
     platform::RecordingMessageSink sink;
     document::Project project;
@@ -107,8 +113,8 @@ TEST(ToolDecompile, ProjectScriptsRoundTrip) {
     std::string path = tempFile("project.kvp", std::string(bytes.begin(), bytes.end()));
     std::string out = capture(std::string(KVRTOOL) + " decompile " + path);
     std::filesystem::remove(path);
-    EXPECT_EQ(out, "*** page \"Intro\" enterScript\r\n" + enter + "\r\n*** page \"Intro\" object \"Btn\" script\r\n" +
-                       click + "\r\n");
+    EXPECT_EQ(out, "*** page \"Intro\" enterScript\r\n" + enter +
+                       "\r\n*** page \"Intro\" object \"Btn\" script\r\n" + click + "\r\n");
 
     // A bare stored block.
     document::writer::ArchiveWriter writer;

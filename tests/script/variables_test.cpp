@@ -1,7 +1,7 @@
 // The variable store: order, index, argument helpers.
-#include <gtest/gtest.h>
-
 #include "script/variables.h"
+
+#include <gtest/gtest.h>
 
 namespace kvr::script {
 namespace {
@@ -65,9 +65,9 @@ TEST(VariableStore, IndexResolutionAndArguments) {
         const char* raw;
         const char* resolved;
     } rows[] = {
-        {"a[i]", "a[3]"},   {"s$[i]", "s$[3]"}, {"s[i]$", "s$[3]"}, {"a[2.7]", "a[2]"},
-        {"a[-1]", "a[-1]"}, {"a[x]", "a[0]"},  {"a]i[", "a]i["},   {"plain", "plain"},
-        {"a[i]tail", "a[3]"},
+        {"a[i]", "a[3]"},   {"s$[i]", "s$[3]"}, {"s[i]$", "s$[3]"},
+        {"a[2.7]", "a[2]"}, {"a[-1]", "a[-1]"}, {"a[x]", "a[0]"},
+        {"a]i[", "a]i["},   {"plain", "plain"}, {"a[i]tail", "a[3]"},
     };
     for (const Row& row : rows) EXPECT_EQ(store.resolveIndex(row.raw), row.resolved) << row.raw;
     EXPECT_EQ(store.textArgument("s$[i]"), "three");

@@ -1,7 +1,7 @@
 // Splitting the command line and the start-page argument.
-#include <gtest/gtest.h>
-
 #include "shell/command_line.h"
+
+#include <gtest/gtest.h>
 
 using namespace kvr::shell;
 

@@ -1,5 +1,4 @@
 #include "shell/container.h"
-#include "shell/container_writer.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "files_test_util.h"
+#include "shell/container_writer.h"
 
 using namespace kvr::shell;
 using Bytes = std::vector<std::uint8_t>;
@@ -168,7 +168,9 @@ TEST(Container, OpenContainerShowsThePlayersMessages) {
 
     EXPECT_FALSE(openContainer(dir.path() + "/missing.exe", messages));
     ASSERT_EQ(messages.entries().size(), 1u);
-    EXPECT_EQ(messages.entries()[0].request.text.rfind("Cannot Open " + dir.path() + "/missing.exe\n", 0), 0u);
+    EXPECT_EQ(
+        messages.entries()[0].request.text.rfind("Cannot Open " + dir.path() + "/missing.exe\n", 0),
+        0u);
     EXPECT_GT(messages.entries()[0].request.text.size(),
               ("Cannot Open " + dir.path() + "/missing.exe\n").size());  // the reason follows
 
@@ -225,7 +227,9 @@ TEST(ContainerWriter, ChecksProjectAndInstanceName) {
 }
 
 TEST(ContainerWriter, TailRoundTripsAndRebundlingReplacesTheProject) {
-    Bytes player = bytesOf("\x7f" "ELF player image");
+    Bytes player = bytesOf(
+        "\x7f"
+        "ELF player image");
     Bytes first = player;
     append(first, containerTail(project("one"), {std::string("Game")}));
     ContainerInfo info;
@@ -245,7 +249,9 @@ TEST(ContainerWriter, TailRoundTripsAndRebundlingReplacesTheProject) {
 
 TEST(ContainerWriter, WriteBundleKeepsThePlayersModeAndReplacesOutAtomically) {
     files_test::TempDir dir;
-    dir.write("kvrplayer", "\x7f" "ELF the player");
+    dir.write("kvrplayer",
+              "\x7f"
+              "ELF the player");
     ::chmod((dir.path() + "/kvrplayer").c_str(), 0751);
     Bytes proj = project("the project");
     dir.write("game.kvp", std::string(proj.begin(), proj.end()));
@@ -266,16 +272,27 @@ TEST(ContainerWriter, WriteBundleKeepsThePlayersModeAndReplacesOutAtomically) {
     // Bundling the bundled player again replaces its project, in place.
     Bytes other = project("another");
     dir.write("other.kvp", std::string(other.begin(), other.end()));
-    EXPECT_EQ(writeBundle(dir.path() + "/game", dir.path() + "/other.kvp", dir.path() + "/game", {}), "");
+    EXPECT_EQ(
+        writeBundle(dir.path() + "/game", dir.path() + "/other.kvp", dir.path() + "/game", {}), "");
     container = openContainer(dir.path() + "/game", messages);
     ASSERT_TRUE(container);
     EXPECT_EQ(container->payload, other);
-    EXPECT_EQ(dir.read("game").rfind("\x7f" "ELF the player", 0), 0u);
-    EXPECT_EQ(dir.read("game").size(), std::string("\x7f" "ELF the player").size() + other.size() + 14);
+    EXPECT_EQ(dir.read("game").rfind("\x7f"
+                                     "ELF the player",
+                                     0),
+              0u);
+    EXPECT_EQ(dir.read("game").size(), std::string("\x7f"
+                                                   "ELF the player")
+                                               .size() +
+                                           other.size() + 14);
 
     // Errors leave OUT alone and name the reason.
-    EXPECT_NE(writeBundle(dir.path() + "/kvrplayer", dir.path() + "/missing.kvp", dir.path() + "/game", {}), "");
-    EXPECT_NE(writeBundle(dir.path() + "/kvrplayer", dir.path() + "/kvrplayer", dir.path() + "/game", {}), "");
+    EXPECT_NE(writeBundle(dir.path() + "/kvrplayer", dir.path() + "/missing.kvp",
+                          dir.path() + "/game", {}),
+              "");
+    EXPECT_NE(
+        writeBundle(dir.path() + "/kvrplayer", dir.path() + "/kvrplayer", dir.path() + "/game", {}),
+        "");
     container = openContainer(dir.path() + "/game", messages);
     ASSERT_TRUE(container);
     EXPECT_EQ(container->payload, other);

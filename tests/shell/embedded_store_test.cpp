@@ -13,7 +13,8 @@ using namespace kvr;
 
 TEST(TempFolderEmbeddedStore, ReaderWritesEmbeddedFilesIntoTheFolder) {
     files_test::TempDir dir;
-    shell::TempFileStore folder = shell::TempFileStore::openAt(dir.at("KVRPlayer"), dir.path(), ::geteuid());
+    shell::TempFileStore folder =
+        shell::TempFileStore::openAt(dir.at("KVRPlayer"), dir.path(), ::geteuid());
     ASSERT_TRUE(folder.available());
     dir.mkdir("KVRPlayer/blocked.dat");  // a folder in the way: that write fails
 
@@ -47,8 +48,9 @@ TEST(TempFolderEmbeddedStore, ReaderWritesEmbeddedFilesIntoTheFolder) {
     EXPECT_FALSE(project.embeddedFiles[2].written);
     // One message for the failed write, shown by the reader (the store itself stays quiet).
     ASSERT_EQ(messages.entries().size(), 1u);
-    EXPECT_EQ(messages.entries()[0].request.text,
-              "The temporary space is full.\nCannot write file:\n" + dir.at("KVRPlayer/blocked.dat"));
+    EXPECT_EQ(
+        messages.entries()[0].request.text,
+        "The temporary space is full.\nCannot write file:\n" + dir.at("KVRPlayer/blocked.dat"));
 
     folder.close();
     EXPECT_EQ(dir.list("KVRPlayer"), (std::vector<std::string>{"blocked.dat"}));

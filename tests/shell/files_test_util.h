@@ -15,7 +15,8 @@ namespace files_test {
 class TempDir {
 public:
     TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kvr-files-test-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "kvr-files-test-XXXXXX").string();
         if (::mkdtemp(pattern.data())) path_ = pattern;
     }
     ~TempDir() {

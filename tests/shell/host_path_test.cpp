@@ -63,14 +63,16 @@ TEST(HostPath, ExpandedMacrosResolveOnTheHost) {
     dir.write("private/Logo.gif", "gif");
 
     DriveTable drives;
-    ApplicationFolders folders = projectFolders(dir.at("Game/GAME.EXE"), drives,
-                                                dir.at("disc"), "/tmp", dir.at("private"));
+    ApplicationFolders folders =
+        projectFolders(dir.at("Game/GAME.EXE"), drives, dir.at("disc"), "/tmp", dir.at("private"));
     EXPECT_EQ(folders.srcDir, dir.at("Game"));
     EXPECT_EQ(folders.srcDrive, "C:");
     EXPECT_EQ(folders.cdDrive, "D:");
     HostPathContext context{drives, ""};
 
-    auto resolve = [&](const char* text) { return toHostPath(ExpandPath(text, folders, ""), context); };
+    auto resolve = [&](const char* text) {
+        return toHostPath(ExpandPath(text, folders, ""), context);
+    };
     EXPECT_EQ(resolve("<SrcDir>\\images\\A.BMP"), dir.at("Game/Images/a.bmp"));
     EXPECT_EQ(resolve("<SrcDir>Images\\a.bmp"), dir.at("Game/Images/a.bmp"));
     EXPECT_EQ(resolve("<SrcDrive>\\IMAGES\\a.bmp"), dir.at("Game/Images/a.bmp"));
@@ -80,7 +82,8 @@ TEST(HostPath, ExpandedMacrosResolveOnTheHost) {
 
     // Without --cd, "<CD>" is empty and the name is rooted nowhere useful.
     DriveTable noCd;
-    ApplicationFolders plain = projectFolders(dir.at("Game/GAME.EXE"), noCd, std::nullopt, "/tmp", "/p");
+    ApplicationFolders plain =
+        projectFolders(dir.at("Game/GAME.EXE"), noCd, std::nullopt, "/tmp", "/p");
     EXPECT_EQ(plain.cdDrive, "");
     EXPECT_EQ(ExpandPath("<CD>Video\\intro.avi", plain, ""), "\\Video\\intro.avi");
 
@@ -88,8 +91,8 @@ TEST(HostPath, ExpandedMacrosResolveOnTheHost) {
     DriveTable mapped;
     EXPECT_EQ(mapped.addOption("C=" + dir.at("disc")), "");
     EXPECT_EQ(mapped.addOption("d:=" + dir.path()), "");
-    ApplicationFolders withDrives = projectFolders(dir.at("Game/GAME.EXE"), mapped,
-                                                   dir.at("disc"), "/tmp", "/p");
+    ApplicationFolders withDrives =
+        projectFolders(dir.at("Game/GAME.EXE"), mapped, dir.at("disc"), "/tmp", "/p");
     EXPECT_EQ(*mapped.find('C'), dir.at("disc"));
     EXPECT_EQ(withDrives.cdDrive, "E:");
 }

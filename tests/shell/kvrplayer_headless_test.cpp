@@ -6,9 +6,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "document/writer/project_writer.h"
 
@@ -54,13 +53,15 @@ protected:
         }
         auto bytes = kvr::document::writer::writeProject(p);
         std::ofstream(dir_ / name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
     }
 
     PlayerRun run(const std::string& args) {
-        std::string cmd = "cd '" + dir_.string() + "' && XDG_CONFIG_HOME='" + (dir_ / "config").string() +
-                          "' XDG_RUNTIME_DIR='" + (dir_ / "run").string() + "' '" KVR_PLAYER_PATH "' " +
-                          args + " > out.txt 2> err.txt";
+        std::string cmd = "cd '" + dir_.string() + "' && XDG_CONFIG_HOME='" +
+                          (dir_ / "config").string() + "' XDG_RUNTIME_DIR='" +
+                          (dir_ / "run").string() + "' '" KVR_PLAYER_PATH "' " + args +
+                          " > out.txt 2> err.txt";
         PlayerRun r;
         int status = std::system(cmd.c_str());
         r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -69,7 +70,8 @@ protected:
         std::istringstream lines(r.out);
         std::string line;
         while (std::getline(lines, line))
-            if (json e = json::parse(line, nullptr, false); !e.is_discarded()) r.events.push_back(e);
+            if (json e = json::parse(line, nullptr, false); !e.is_discarded())
+                r.events.push_back(e);
         return r;
     }
     std::string read(const std::string& name) {
@@ -81,10 +83,11 @@ protected:
     void writeText(const std::string& name, const std::string& text) {
         std::ofstream(dir_ / name, std::ios::binary) << text;
     }
-    static const json* find(const PlayerRun& r, const std::string& event, const std::string& key = {},
-                            const std::string& value = {}) {
+    static const json* find(const PlayerRun& r, const std::string& event,
+                            const std::string& key = {}, const std::string& value = {}) {
         for (const json& e : r.events)
-            if (e["event"] == event && (key.empty() || (e.contains(key) && e[key] == value))) return &e;
+            if (e["event"] == event && (key.empty() || (e.contains(key) && e[key] == value)))
+                return &e;
         return nullptr;
     }
 
@@ -148,7 +151,8 @@ TEST_F(PlayerTest, UnreadableProjectsGiveOneClearMessage) {
         EXPECT_EQ(r.exitCode, 1) << name;
         const json* box = find(r, "message_box");
         ASSERT_TRUE(box) << name << ": " << r.out;
-        EXPECT_EQ((*box)["text"].get<std::string>().rfind(std::string("Cannot Open ") + name, 0), 0u);
+        EXPECT_EQ((*box)["text"].get<std::string>().rfind(std::string("Cannot Open ") + name, 0),
+                  0u);
         EXPECT_FALSE(find(r, "window", "change", "shown"));
     }
 }

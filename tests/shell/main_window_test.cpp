@@ -1,5 +1,7 @@
 // The main window on the headless backend: start-up order, closing, keys, dragging, the
 // hand-over from a second copy and switching projects through the deferred timer.
+#include "shell/main_window.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,7 +11,6 @@
 #include "document/writer/project_writer.h"
 #include "platform/headless/headless_backend.h"
 #include "presentation/presenter.h"
-#include "shell/main_window.h"
 
 using namespace kvr;
 using namespace kvr::shell;
@@ -26,7 +27,8 @@ script::ScriptBlock assign(std::string text) {
     return b;
 }
 
-document::ObjectRecord object(std::string name, document::Rect rect, script::ScriptBlock script = {}) {
+document::ObjectRecord object(std::string name, document::Rect rect,
+                              script::ScriptBlock script = {}) {
     document::ObjectRecord o;
     o.kind = 1;
     o.name = std::move(name);
@@ -119,7 +121,8 @@ TEST(MainWindow, StartUpShowsTheWindowWithThePageColour) {
     EXPECT_EQ(h.number("CBK_Error"), 1);  // the null audio device opened
     EXPECT_TRUE(h.loop().hasTimer(presentation::TIMER_CLOCK));
     std::string log = h.logged();
-    EXPECT_NE(log.find("\"event\":\"window\",\"change\":\"shown\",\"title\":\"Sample\""), std::string::npos);
+    EXPECT_NE(log.find("\"event\":\"window\",\"change\":\"shown\",\"title\":\"Sample\""),
+              std::string::npos);
     EXPECT_NE(log.find("\"event\":\"page_enter\",\"page\":\"One\",\"index\":1"), std::string::npos);
     EXPECT_FALSE(w.closed());
 }
@@ -139,7 +142,8 @@ TEST(MainWindow, StartPageAndCommandLineObject) {
 TEST(MainWindow, EscapeRunsTheExitObjectInsteadOfClosing) {
     Harness h;
     document::Project p = sampleProject();
-    document::ObjectRecord exitObject = object("CBK_EXIT", {10, 10, 50, 30}, assign("asked=asked+1"));
+    document::ObjectRecord exitObject =
+        object("CBK_EXIT", {10, 10, 50, 30}, assign("asked=asked+1"));
     exitObject.hidden = 1;
     p.pages[0].objects.push_back(exitObject);
     MainWindow& w = h.start(p);
@@ -170,11 +174,15 @@ TEST(MainWindow, ClosingRemembersThePosition) {
         // Dragging by the page moves the window; the drag's release runs nothing.
         platform::InputEvent e;
         e.kind = platform::InputEvent::Kind::PointerDown;
-        e.x = 5; e.y = 5; e.screenX = 105; e.screenY = 55;
+        e.x = 5;
+        e.y = 5;
+        e.screenX = 105;
+        e.screenY = 55;
         h.loop().deliver(e);
         EXPECT_TRUE(h.host().captured());
         e.kind = platform::InputEvent::Kind::PointerMove;
-        e.screenX = 135; e.screenY = 75;
+        e.screenX = 135;
+        e.screenY = 75;
         h.loop().deliver(e);
         e.kind = platform::InputEvent::Kind::PointerUp;
         h.loop().deliver(e);
@@ -204,10 +212,12 @@ TEST(MainWindow, NoDragOnAnObjectOrWithACaption) {
     h.start(p);
     platform::InputEvent e;
     e.kind = platform::InputEvent::Kind::PointerDown;
-    e.x = 5; e.y = 5;
+    e.x = 5;
+    e.y = 5;
     h.loop().deliver(e);
     EXPECT_FALSE(h.host().captured());
-    e.x = 50; e.y = 50;
+    e.x = 50;
+    e.y = 50;
     h.loop().deliver(e);
     EXPECT_TRUE(h.host().captured());
 }
@@ -240,8 +250,9 @@ TEST(MainWindow, HandOverSwitchesToAProjectOrOnlySetsVariables) {
     next.settings.windowWidth = 50;
     auto bytes = document::writer::writeProject(next);
     std::string projectPath = (dir / "next.kvp").string();
-    std::ofstream(projectPath, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                       static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(projectPath, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     std::string textPath = (dir / "notes.txt").string();
     std::ofstream(textPath) << "just text";
 

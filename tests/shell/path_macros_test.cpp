@@ -70,7 +70,12 @@ TEST(PathExpander, FolderValuesAreTakenOnceAndTheCurrentFileEveryTime) {
     int folderCalls = 0;
     ApplicationFolders live = sampleFolders();
     std::string current = "first.txt";
-    PathExpander expander([&] { ++folderCalls; return live; }, [&] { return current; });
+    PathExpander expander(
+        [&] {
+            ++folderCalls;
+            return live;
+        },
+        [&] { return current; });
 
     EXPECT_EQ(folderCalls, 0);
     EXPECT_EQ(expander.expand("plain.txt"), "plain.txt");

@@ -1,4 +1,6 @@
 // The single-instance hand-over over a per-user Unix socket.
+#include "shell/single_instance.h"
+
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -8,8 +10,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-
-#include "shell/single_instance.h"
 
 using namespace kvr::shell;
 namespace fs = std::filesystem;
@@ -25,8 +25,10 @@ struct RuntimeDir {
         ::setenv("XDG_RUNTIME_DIR", path.c_str(), 1);
     }
     ~RuntimeDir() {
-        if (saved.empty()) ::unsetenv("XDG_RUNTIME_DIR");
-        else ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+        if (saved.empty())
+            ::unsetenv("XDG_RUNTIME_DIR");
+        else
+            ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
         std::error_code ec;
         fs::remove_all(path, ec);
     }

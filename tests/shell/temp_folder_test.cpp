@@ -153,8 +153,8 @@ TEST(TempFileStore, WritesReplacesAndDeletesOnlyItsOwnFilesOnClose) {
         EXPECT_EQ(dir.read("KVRPlayer/intro.txt"), "second");
         EXPECT_EQ(dir.read("KVRPlayer/escape.txt"), "inside");
         EXPECT_EQ(dir.list(), (std::vector<std::string>{"KVRPlayer"}));
-        EXPECT_EQ(store.written(),
-                  (std::vector<std::string>{"intro.txt", "_mct_wav_click.tmp", "escape.txt", "empty.bin"}));
+        EXPECT_EQ(store.written(), (std::vector<std::string>{"intro.txt", "_mct_wav_click.tmp",
+                                                             "escape.txt", "empty.bin"}));
         EXPECT_EQ(store.pathFor("intro.txt"), wanted + "/intro.txt");
         EXPECT_EQ(modeOf(wanted + "/intro.txt") & 0077, 0u);
 
@@ -204,12 +204,14 @@ TEST(TempFileStore, UnavailableStoreFailsEveryWrite) {
     files_test::TempDir dir;
     dir.write("blocker", "x");
     // Neither the wanted folder nor a fallback can be made: both parents are files.
-    TempFileStore store = TempFileStore::openAt(dir.at("blocker/KVRPlayer"), dir.at("blocker"), ::geteuid());
+    TempFileStore store =
+        TempFileStore::openAt(dir.at("blocker/KVRPlayer"), dir.at("blocker"), ::geteuid());
     EXPECT_FALSE(store.available());
     EXPECT_EQ(store.folder(), dir.at("blocker/KVRPlayer"));
     kvr::platform::RecordingMessageSink messages;
     EXPECT_FALSE(store.write("a.txt", bytesOf("x"), messages));
     ASSERT_EQ(messages.entries().size(), 1u);
     EXPECT_EQ(messages.entries()[0].request.text,
-              "The temporary space is full.\nCannot write file:\n" + dir.at("blocker/KVRPlayer") + "/a.txt");
+              "The temporary space is full.\nCannot write file:\n" + dir.at("blocker/KVRPlayer") +
+                  "/a.txt");
 }

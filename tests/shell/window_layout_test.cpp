@@ -1,7 +1,7 @@
 // Display mode decisions, window placement, shape regions and the backdrop picture.
-#include <gtest/gtest.h>
-
 #include "shell/window_layout.h"
+
+#include <gtest/gtest.h>
 
 using namespace kvr::shell;
 using kvr::platform::Rect;
@@ -13,11 +13,11 @@ TEST(DisplayMode, Decisions) {
         Size target;
     } cases[] = {
         {0, 0, 3, 1280, false, false, {0, 0}},
-        {1, 0, 3, 1024, false, true, {1024, 768}},   // already that wide
+        {1, 0, 3, 1024, false, true, {1024, 768}},  // already that wide
         {1, 0, 0, 1280, true, false, {640, 480}},
-        {1, 0, 3, 800, false, true, {1024, 768}},    // narrower screen, not forced
-        {1, 1, 3, 800, true, false, {1024, 768}},    // forced
-        {1, 0, 7, 1920, true, false, {640, 480}},    // unknown index keeps 640x480
+        {1, 0, 3, 800, false, true, {1024, 768}},  // narrower screen, not forced
+        {1, 1, 3, 800, true, false, {1024, 768}},  // forced
+        {1, 0, 7, 1920, true, false, {640, 480}},  // unknown index keeps 640x480
     };
     for (const Case& c : cases) {
         DisplayModeDecision d = decideDisplayMode(c.change, c.force, c.index, {c.screenWidth, 768});
@@ -56,7 +56,8 @@ TEST(ShapeRegion, PolygonFillAndOutline) {
     for (int y = 0; y < 5; ++y) EXPECT_EQ(square[static_cast<size_t>(y)], (Rect{0, y, 5, y + 1}));
     // A single point is the pixel itself; points far outside are clipped to the window.
     EXPECT_EQ(polygonRegion({{3, 2}}, {10, 10}), (ShapeRegion{Rect{3, 2, 4, 3}}));
-    ShapeRegion huge = polygonRegion({{-100000, -100000}, {100000, -100000}, {100000, 100000}}, {8, 8});
+    ShapeRegion huge =
+        polygonRegion({{-100000, -100000}, {100000, -100000}, {100000, 100000}}, {8, 8});
     for (const Rect& rect : huge) {
         EXPECT_GE(rect.left, 0);
         EXPECT_LE(rect.right, 8);

@@ -46,7 +46,8 @@ struct ReadBack {
 ReadBack readBack(std::span<const uint8_t> bytes, document::EmbeddedFileStore* store = nullptr);
 
 // Writes then reads a project.
-ReadBack roundTrip(const document::Project& project, const document::writer::WriteOptions& options = {},
+ReadBack roundTrip(const document::Project& project,
+                   const document::writer::WriteOptions& options = {},
                    document::EmbeddedFileStore* store = nullptr);
 
 }  // namespace kvr::testing

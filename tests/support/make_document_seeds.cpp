@@ -22,7 +22,8 @@ Project seedProject() {
 
 void save(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace
@@ -38,8 +39,8 @@ int main(int argc, char** argv) {
         const char* name;
         w::WriteOptions options;
     };
-    auto opts = [](int32_t version, w::EnvelopeForm env, w::ObjectPictureForm obj, w::PagePictureForm page,
-                   w::BlockForm blocks) {
+    auto opts = [](int32_t version, w::EnvelopeForm env, w::ObjectPictureForm obj,
+                   w::PagePictureForm page, w::BlockForm blocks) {
         w::WriteOptions o;
         o.version = version;
         o.envelope = env;
@@ -51,14 +52,24 @@ int main(int argc, char** argv) {
         return o;
     };
     const Seed seeds[] = {
-        {"v27_compressed_zlib.kvp", opts(27, w::EnvelopeForm::Compressed, w::ObjectPictureForm::Zlib, w::PagePictureForm::Zlib, w::BlockForm::Zlib)},
-        {"v27_plain_raw.kvp", opts(27, w::EnvelopeForm::Plain, w::ObjectPictureForm::Raw, w::PagePictureForm::Raw, w::BlockForm::Stored)},
-        {"v27_stored_jpeg.kvp", opts(27, w::EnvelopeForm::Stored, w::ObjectPictureForm::Jpeg, w::PagePictureForm::Jpeg, w::BlockForm::Zlib)},
-        {"v23_plain_method2.kvp", opts(23, w::EnvelopeForm::Plain, w::ObjectPictureForm::MethodRaw, w::PagePictureForm::CompressedRaw, w::BlockForm::Stored)},
-        {"v21_plain_zlibstored.kvp", opts(21, w::EnvelopeForm::Plain, w::ObjectPictureForm::ZlibStored, w::PagePictureForm::Zlib, w::BlockForm::Zlib)},
-        {"v13_plain_jpegraw.kvp", opts(13, w::EnvelopeForm::Plain, w::ObjectPictureForm::JpegRaw, w::PagePictureForm::Raw, w::BlockForm::Stored)},
-        {"v9_plain.kvp", opts(9, w::EnvelopeForm::Plain, w::ObjectPictureForm::Raw, w::PagePictureForm::Raw, w::BlockForm::Stored)},
-        {"v3_plain.kvp", opts(3, w::EnvelopeForm::Plain, w::ObjectPictureForm::Raw, w::PagePictureForm::Raw, w::BlockForm::Stored)},
+        {"v27_compressed_zlib.kvp",
+         opts(27, w::EnvelopeForm::Compressed, w::ObjectPictureForm::Zlib, w::PagePictureForm::Zlib,
+              w::BlockForm::Zlib)},
+        {"v27_plain_raw.kvp", opts(27, w::EnvelopeForm::Plain, w::ObjectPictureForm::Raw,
+                                   w::PagePictureForm::Raw, w::BlockForm::Stored)},
+        {"v27_stored_jpeg.kvp", opts(27, w::EnvelopeForm::Stored, w::ObjectPictureForm::Jpeg,
+                                     w::PagePictureForm::Jpeg, w::BlockForm::Zlib)},
+        {"v23_plain_method2.kvp", opts(23, w::EnvelopeForm::Plain, w::ObjectPictureForm::MethodRaw,
+                                       w::PagePictureForm::CompressedRaw, w::BlockForm::Stored)},
+        {"v21_plain_zlibstored.kvp",
+         opts(21, w::EnvelopeForm::Plain, w::ObjectPictureForm::ZlibStored,
+              w::PagePictureForm::Zlib, w::BlockForm::Zlib)},
+        {"v13_plain_jpegraw.kvp", opts(13, w::EnvelopeForm::Plain, w::ObjectPictureForm::JpegRaw,
+                                       w::PagePictureForm::Raw, w::BlockForm::Stored)},
+        {"v9_plain.kvp", opts(9, w::EnvelopeForm::Plain, w::ObjectPictureForm::Raw,
+                              w::PagePictureForm::Raw, w::BlockForm::Stored)},
+        {"v3_plain.kvp", opts(3, w::EnvelopeForm::Plain, w::ObjectPictureForm::Raw,
+                              w::PagePictureForm::Raw, w::BlockForm::Stored)},
     };
     for (const Seed& s : seeds) save(dir + "/" + s.name, w::writeProject(p, s.options));
     // A standalone container: a stub "executable", the payload with an instance block, the trailer.

@@ -47,7 +47,8 @@ json fieldJson(schema::FieldType type, const auto& row, const auto& r, const Tex
     case FieldType::Rect: return rectJson(row.template of<Rect>(r));
     case FieldType::Lines: {
         json lines = json::array();
-        for (const std::string& l : row.template of<std::vector<std::string>>(r)) lines.push_back(t(l));
+        for (const std::string& l : row.template of<std::vector<std::string>>(r))
+            lines.push_back(t(l));
         return lines;
     }
     case FieldType::Script: return scriptToJson(row.template of<ScriptBlock>(r), t.codepage);
@@ -73,10 +74,13 @@ json objectJson(const ObjectRecord& o, const Text& t) {
     j["font"] = fieldsJson(schema::fontFields(), o.font, t);
     if (o.hasMetafile) {
         const Metafile& m = o.metafile;
-        j["metafile"] = {{"key", m.key}, {"handle", m.handle},
+        j["metafile"] = {{"key", m.key},
+                         {"handle", m.handle},
                          {"boundingBox", json::array({m.left, m.top, m.right, m.bottom})},
-                         {"unitsPerInch", m.unitsPerInch}, {"reserved", m.reserved},
-                         {"checksum", m.checksum}, {"data", bytesJson(m.data)}};
+                         {"unitsPerInch", m.unitsPerInch},
+                         {"reserved", m.reserved},
+                         {"checksum", m.checksum},
+                         {"data", bytesJson(m.data)}};
     }
     if (o.hasAnimation) j["animation"] = {{"gifTimerId", o.gifTimerId}, {"gif", bytesJson(o.gif)}};
     return j;
@@ -90,7 +94,9 @@ json pageJson(const Page& p, const Text& t) {
     return j;
 }
 
-json settingsJson(const Settings& s, const Text& t) { return fieldsJson(schema::settingsFields(), s, t); }
+json settingsJson(const Settings& s, const Text& t) {
+    return fieldsJson(schema::settingsFields(), s, t);
+}
 
 }  // namespace
 
@@ -103,14 +109,19 @@ json scriptToJson(const script::ScriptBlock& block, const std::string& codepage)
     Text t{codepage};
     json lines = json::array();
     for (const script::ScriptLine& l : block.lines) {
-        json j = {{"opcode", l.opcode}, {"object", t(l.object)}, {"argument", t(l.argument)},
-                  {"limit", t(l.limit)}, {"argForm", l.argForm}};
+        json j = {{"opcode", l.opcode},
+                  {"object", t(l.object)},
+                  {"argument", t(l.argument)},
+                  {"limit", t(l.limit)},
+                  {"argForm", l.argForm}};
         if (!l.spare.empty()) j["spare"] = t(l.spare);
         if (l.spareInt != 0) j["spareInt"] = l.spareInt;
         bool spareReal = false;
         for (uint8_t b : l.spareReal) spareReal |= b != 0;
-        if (spareReal) j["spareReal"] = json::array({l.spareReal[0], l.spareReal[1], l.spareReal[2], l.spareReal[3],
-                                                     l.spareReal[4], l.spareReal[5], l.spareReal[6], l.spareReal[7]});
+        if (spareReal)
+            j["spareReal"] =
+                json::array({l.spareReal[0], l.spareReal[1], l.spareReal[2], l.spareReal[3],
+                             l.spareReal[4], l.spareReal[5], l.spareReal[6], l.spareReal[7]});
         lines.push_back(j);
     }
     return lines;
@@ -144,7 +155,8 @@ json projectToJson(const InspectInput& in) {
     j["masterLayer"] = pageJson(p.masterLayer, t);
     j["windowShapePoints"] = pointsJson(p.windowShapePoints);
     if (p.windowShapeMask.present)
-        j["windowShapeMask"] = {{"width", p.windowShapeMask.width}, {"height", p.windowShapeMask.height},
+        j["windowShapeMask"] = {{"width", p.windowShapeMask.width},
+                                {"height", p.windowShapeMask.height},
                                 {"bytes", bytesJson(p.windowShapeMask.bytes)}};
     else
         j["windowShapeMask"] = nullptr;
@@ -160,7 +172,9 @@ json projectToJson(const InspectInput& in) {
     for (const CursorEntry& c : cursorTable(p)) {
         switch (c.source) {
         case CursorEntry::Source::Player: cursors.push_back({{"player", c.resource}}); break;
-        case CursorEntry::Source::Project: cursors.push_back({{"embedded", t(c.embeddedName)}}); break;
+        case CursorEntry::Source::Project:
+            cursors.push_back({{"embedded", t(c.embeddedName)}});
+            break;
         case CursorEntry::Source::Empty: cursors.push_back(nullptr); break;
         }
     }
@@ -189,39 +203,46 @@ std::string projectSummary(const InspectInput& in) {
         out << "  envelope " << i + 1 << ": " << t(l.signature);
         if (l.hasFlag && l.flag != 0)
             out << ", inner archive " << l.uncompressedSize << " bytes"
-                << (l.compressedSize ? ", compressed to " + std::to_string(l.compressedSize) : ", stored");
+                << (l.compressedSize ? ", compressed to " + std::to_string(l.compressedSize)
+                                     : ", stored");
         out << "\n";
     }
     out << "  window " << p.settings.windowWidth << " x " << p.settings.windowHeight
-        << (p.settings.showCaption ? ", caption" : ", no caption") << (p.settings.backdrop ? ", backdrop" : "")
-        << "\n";
+        << (p.settings.showCaption ? ", caption" : ", no caption")
+        << (p.settings.backdrop ? ", backdrop" : "") << "\n";
     auto describe = [&](const char* label, const Page& page) {
         std::map<std::string, int> kinds;
         size_t scripts = 0, pictures = 0;
         for (const ObjectRecord& o : page.objects) {
             const char* name = kindName(o.kind);
             kinds[name ? name : "kind " + std::to_string(o.kind)]++;
-            for (const auto* b : {&o.scriptA, &o.script, &o.scriptC, &o.scriptD, &o.scriptE, &o.scriptF})
+            for (const auto* b :
+                 {&o.scriptA, &o.script, &o.scriptC, &o.scriptD, &o.scriptE, &o.scriptF})
                 scripts += b->empty() ? 0 : 1;
             for (const Picture& pic : o.pictures) pictures += pic.empty() ? 0 : 1;
         }
         out << label << " \"" << t(page.pageName) << "\": " << page.objects.size() << " objects";
         for (const auto& [k, n] : kinds) out << ", " << n << " " << k;
         out << "; " << pictures << " pictures, " << scripts << " object scripts";
-        if (!page.background.empty()) out << "; background " << page.background.width << " x " << page.background.height;
-        if (!page.enterScript.empty()) out << "; enter script " << page.enterScript.size() << " lines";
-        if (!page.leaveScript.empty()) out << "; leave script " << page.leaveScript.size() << " lines";
+        if (!page.background.empty())
+            out << "; background " << page.background.width << " x " << page.background.height;
+        if (!page.enterScript.empty())
+            out << "; enter script " << page.enterScript.size() << " lines";
+        if (!page.leaveScript.empty())
+            out << "; leave script " << page.leaveScript.size() << " lines";
         out << "\n";
     };
     out << p.pages.size() << " pages\n";
-    for (size_t i = 0; i < p.pages.size(); ++i) describe(("  page " + std::to_string(i + 1)).c_str(), p.pages[i]);
+    for (size_t i = 0; i < p.pages.size(); ++i)
+        describe(("  page " + std::to_string(i + 1)).c_str(), p.pages[i]);
     describe("  master page", p.masterPage);
     describe("  master layer", p.masterLayer);
     out << p.embeddedFiles.size() << " embedded files\n";
     for (const EmbeddedFile& f : p.embeddedFiles)
         out << "  type " << f.type << "  " << t(f.entryName) << "  " << f.size << " bytes\n";
     if (in.result && in.result->failed)
-        out << "Read failed (" << readFailureName(in.result->failure) << "): " << in.result->error << "\n";
+        out << "Read failed (" << readFailureName(in.result->failure) << "): " << in.result->error
+            << "\n";
     for (const std::string& m : in.messages) out << "Message: " << t(m) << "\n";
     return out.str();
 }

@@ -1,10 +1,9 @@
 // The whole project as JSON, and a readable summary, for kvrtool inspect.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "document/document_reader.h"
 #include "document/project.h"
@@ -16,7 +15,7 @@ struct InspectInput {
     const ReadResult* result = nullptr;
     std::vector<std::string> messages;  // what reading showed, in order
     std::string codepage = "CP1252";
-    nlohmann::json container;           // null, or what the container check found
+    nlohmann::json container;  // null, or what the container check found
 };
 
 nlohmann::json projectToJson(const InspectInput& input);

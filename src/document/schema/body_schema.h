@@ -32,7 +32,8 @@ void serializeWindowBlock(Ar& ar, S& s) {
     ar.field(s.backdropColor);
     const bool picture = s.backdrop != 0 && !s.backdropPicture.empty();
     ar.fieldAs(s.backdropPictureWidth, picture ? s.backdropPicture.width : s.backdropPictureWidth);
-    ar.fieldAs(s.backdropPictureHeight, picture ? s.backdropPicture.height : s.backdropPictureHeight);
+    ar.fieldAs(s.backdropPictureHeight,
+               picture ? s.backdropPicture.height : s.backdropPictureHeight);
     ar.fieldAs(s.firstWindowLayer, s.desktopMode ? 2 : s.firstWindowLayer);
     if (ar.version() > 9) ar.field(s.backdropOverTaskbar);
     ar.field(s.lockSystemKeys);
@@ -93,7 +94,8 @@ void serializePageSection(Ar& ar, P& project) {
     ar.unusedBytes(5 * 4);
     if (v > 6) {
         ar.section("embedded file table");
-        ar.wholeList(project.embeddedFiles, [&](auto& entry, int32_t) { serializeEmbeddedFile(ar, entry); });
+        ar.wholeList(project.embeddedFiles,
+                     [&](auto& entry, int32_t) { serializeEmbeddedFile(ar, entry); });
     }
 }
 

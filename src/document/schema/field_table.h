@@ -40,10 +40,10 @@ enum class FieldType {
 enum class FieldUse { Both, InspectOnly, PackOnly };
 
 template <class R>
-using FieldMember =
-    std::variant<int32_t R::*, uint8_t R::*, uint32_t R::*, double R::*, bool R::*, std::string R::*,
-                 Point R::*, std::vector<Point> R::*, Rect R::*, std::vector<std::string> R::*,
-                 ScriptBlock R::*, Picture R::*, std::array<Picture, 4> R::*, std::vector<uint8_t> R::*>;
+using FieldMember = std::variant<int32_t R::*, uint8_t R::*, uint32_t R::*, double R::*, bool R::*,
+                                 std::string R::*, Point R::*, std::vector<Point> R::*, Rect R::*,
+                                 std::vector<std::string> R::*, ScriptBlock R::*, Picture R::*,
+                                 std::array<Picture, 4> R::*, std::vector<uint8_t> R::*>;
 
 template <class R>
 struct FieldRow {

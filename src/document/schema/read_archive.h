@@ -80,7 +80,8 @@ public:
         uint64_t at = in_.offset();
         int32_t n = in_.readInt32();
         if (n < 0) return;
-        if (static_cast<uint64_t>(n) * 4 > in_.remaining()) throw ArchiveEnd(at, static_cast<uint64_t>(n) * 4 + 4);
+        if (static_cast<uint64_t>(n) * 4 > in_.remaining())
+            throw ArchiveEnd(at, static_cast<uint64_t>(n) * 4 + 4);
         in_.skip(static_cast<uint64_t>(n) * 4);
     }
 

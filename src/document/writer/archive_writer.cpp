@@ -4,9 +4,12 @@ namespace kvr::document::writer {
 
 void ArchiveWriter::writeLength(uint64_t length, StringForm form) {
     if (form == StringForm::Auto) {
-        if (length < 0xFF) form = StringForm::Auto;
-        else if (length < 0xFFFE) form = StringForm::Escape16;
-        else form = StringForm::Escape32;
+        if (length < 0xFF)
+            form = StringForm::Auto;
+        else if (length < 0xFFFE)
+            form = StringForm::Escape16;
+        else
+            form = StringForm::Escape32;
     }
     switch (form) {
     case StringForm::Auto: writeByte(static_cast<uint8_t>(length)); break;

@@ -30,7 +30,9 @@ public:
         std::memcpy(&bits, &d, sizeof bits);
         for (int i = 0; i < 8; ++i) out_.push_back(static_cast<uint8_t>(bits >> (8 * i)));
     }
-    void writeBytes(std::span<const uint8_t> bytes) { out_.insert(out_.end(), bytes.begin(), bytes.end()); }
+    void writeBytes(std::span<const uint8_t> bytes) {
+        out_.insert(out_.end(), bytes.begin(), bytes.end());
+    }
     void writeZeros(size_t n) { out_.insert(out_.end(), n, 0); }
 
     // An 8-bit string, written as stored bytes.

@@ -18,7 +18,8 @@ void writeRawPixels(ArchiveWriter& out, const Picture& p) { out.writeBytes(p.rgb
 std::vector<uint8_t> zlibCompress(std::span<const uint8_t> data, int level) {
     uLongf size = compressBound(static_cast<uLong>(data.size()));
     std::vector<uint8_t> out(size);
-    if (compress2(out.data(), &size, data.data(), static_cast<uLong>(data.size()), level) != Z_OK) return {};
+    if (compress2(out.data(), &size, data.data(), static_cast<uLong>(data.size()), level) != Z_OK)
+        return {};
     out.resize(size);
     return out;
 }
@@ -52,12 +53,14 @@ void writeZlibBlock(ArchiveWriter& out, std::span<const uint8_t> data, BlockForm
     out.writeBytes(z);
 }
 
-void writeMethodPicture(ArchiveWriter& out, const Picture& p, ObjectPictureForm form, const WriteOptions& options) {
+void writeMethodPicture(ArchiveWriter& out, const Picture& p, ObjectPictureForm form,
+                        const WriteOptions& options) {
     switch (form) {
     case ObjectPictureForm::Zlib:
     case ObjectPictureForm::ZlibStored:
         out.writeInt32(0);
-        writeZlibBlock(out, p.rgb, form == ObjectPictureForm::Zlib ? BlockForm::Zlib : BlockForm::Stored,
+        writeZlibBlock(out, p.rgb,
+                       form == ObjectPictureForm::Zlib ? BlockForm::Zlib : BlockForm::Stored,
                        options.zlibLevel);
         return;
     case ObjectPictureForm::Jpeg: {
@@ -91,12 +94,14 @@ static bool writePictureStart(ArchiveWriter& out, const Picture& p, bool raw) {
     return raw;
 }
 
-void writeObjectPicture(ArchiveWriter& out, const Picture& p, ObjectPictureForm form, const WriteOptions& options) {
+void writeObjectPicture(ArchiveWriter& out, const Picture& p, ObjectPictureForm form,
+                        const WriteOptions& options) {
     if (writePictureStart(out, p, form == ObjectPictureForm::Raw)) return;
     writeMethodPicture(out, p, form, options);
 }
 
-void writePagePicture(ArchiveWriter& out, const Picture& p, PagePictureForm form, const WriteOptions& options) {
+void writePagePicture(ArchiveWriter& out, const Picture& p, PagePictureForm form,
+                      const WriteOptions& options) {
     if (writePictureStart(out, p, form == PagePictureForm::Raw)) return;
     switch (form) {
     case PagePictureForm::CompressedRaw:
@@ -130,7 +135,8 @@ void writePage(ArchiveWriter& out, const Page& page, const WriteOptions& options
     document::schema::serializePage(ar, page);
 }
 
-std::vector<uint8_t> wrapEnvelope(std::span<const uint8_t> body, int32_t version, EnvelopeForm form, int level) {
+std::vector<uint8_t> wrapEnvelope(std::span<const uint8_t> body, int32_t version, EnvelopeForm form,
+                                  int level) {
     std::string signature = "Korvander" + std::to_string(version);
     ArchiveWriter inner;
     inner.writeString(signature);

@@ -44,7 +44,7 @@ struct WriteOptions {
     ObjectPictureForm objectPictures = ObjectPictureForm::Zlib;
     ObjectPictureForm picture4 = ObjectPictureForm::Zlib;
     PagePictureForm pagePictures = PagePictureForm::Zlib;
-    bool backdropJpeg = false;          // backdrop picture as JPEG (else raw pixels)
+    bool backdropJpeg = false;  // backdrop picture as JPEG (else raw pixels)
     BlockForm blocks = BlockForm::Zlib;
     int jpegQuality = 90;
     int zlibLevel = 6;
@@ -56,12 +56,17 @@ std::vector<uint8_t> writeProject(const Project& project, const WriteOptions& op
 void writeScriptBlock(ArchiveWriter& out, const script::ScriptBlock& block);
 void writeObject(ArchiveWriter& out, const ObjectRecord& object, const WriteOptions& options);
 void writePage(ArchiveWriter& out, const Page& page, const WriteOptions& options);
-void writeZlibBlock(ArchiveWriter& out, std::span<const uint8_t> data, BlockForm form, int level = 6);
-void writeObjectPicture(ArchiveWriter& out, const Picture& picture, ObjectPictureForm form, const WriteOptions& options);
-void writeMethodPicture(ArchiveWriter& out, const Picture& picture, ObjectPictureForm form, const WriteOptions& options);
-void writePagePicture(ArchiveWriter& out, const Picture& picture, PagePictureForm form, const WriteOptions& options);
+void writeZlibBlock(ArchiveWriter& out, std::span<const uint8_t> data, BlockForm form,
+                    int level = 6);
+void writeObjectPicture(ArchiveWriter& out, const Picture& picture, ObjectPictureForm form,
+                        const WriteOptions& options);
+void writeMethodPicture(ArchiveWriter& out, const Picture& picture, ObjectPictureForm form,
+                        const WriteOptions& options);
+void writePagePicture(ArchiveWriter& out, const Picture& picture, PagePictureForm form,
+                      const WriteOptions& options);
 // The envelope around a body: signature "Korvander<version>", flag, sizes and block.
-std::vector<uint8_t> wrapEnvelope(std::span<const uint8_t> body, int32_t version, EnvelopeForm form, int level = 6);
+std::vector<uint8_t> wrapEnvelope(std::span<const uint8_t> body, int32_t version, EnvelopeForm form,
+                                  int level = 6);
 
 // zlib's compress of `data`; JPEG file of a picture (libjpeg).
 std::vector<uint8_t> zlibCompress(std::span<const uint8_t> data, int level = 6);

@@ -94,7 +94,9 @@ public:
         field(p.height);
         writeMethodPicture(out_, p, options_.picture4, options_);
     }
-    void pagePicture(const Picture& p) { writePagePicture(out_, p, options_.pagePictures, options_); }
+    void pagePicture(const Picture& p) {
+        writePagePicture(out_, p, options_.pagePictures, options_);
+    }
     // The backdrop as a JPEG file or as raw pixels behind a zero length.
     void backdropPicture(const Picture& p, int32_t /*width*/, int32_t /*height*/) {
         if (options_.backdropJpeg) {

@@ -5,7 +5,6 @@
 
 namespace kvr::platform::headless {
 
-
 Answer HeadlessMessages::show(const MessageRequest& request) {
     Answer answer = defaultAnswer(request.buttons);
     std::string by = "default";

@@ -97,6 +97,7 @@ class HeadlessMessages : public MessageSink {
 public:
     HeadlessMessages(EventLog* log, AnswerQueues* answers) : log_(log), answers_(answers) {}
     Answer show(const MessageRequest& request) override;
+
 private:
     EventLog* log_;
     AnswerQueues* answers_;
@@ -107,8 +108,10 @@ public:
     HeadlessDialogs(EventLog* log, AnswerQueues* answers) : log_(log), answers_(answers) {}
     std::optional<std::string> openFile(const FileDialogRequest& request) override;
     std::optional<std::string> saveFile(const FileDialogRequest& request) override;
-    std::optional<std::string> chooseFolder(const std::string& title, const std::string& folder) override;
+    std::optional<std::string> chooseFolder(const std::string& title,
+                                            const std::string& folder) override;
     std::optional<uint32_t> chooseColour(uint32_t initial) override;
+
 private:
     std::optional<std::string> path(std::deque<SessionStep>& queue, const char* kind,
                                     const std::string& title);
@@ -122,6 +125,7 @@ class HeadlessLauncher : public ProcessLauncher {
 public:
     explicit HeadlessLauncher(EventLog* log) : log_(log) {}
     LaunchResult launch(const LaunchRequest& request) override;
+
 private:
     EventLog* log_;
 };

@@ -41,9 +41,7 @@ void HeadlessWindow::setFrame(bool caption, bool minimiseBox) {
 }
 
 // A plain desktop frame: 4-pixel borders and a 20-pixel caption bar.
-Size HeadlessWindow::frameExtra() const {
-    return hasCaption_ ? Size{8, 28} : Size{0, 0};
-}
+Size HeadlessWindow::frameExtra() const { return hasCaption_ ? Size{8, 28} : Size{0, 0}; }
 
 void HeadlessWindow::setLayer(WindowLayer layer) {
     layer_ = layer;

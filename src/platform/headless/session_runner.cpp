@@ -31,7 +31,8 @@ int runSession(const SessionScript& script, Platform& platform, SessionPlayer& p
     auto* loop = static_cast<HeadlessLoop*>(platform.loop.get());
     AnswerQueues& answers = headlessAnswers(platform);
     auto note = [&](const SessionStep& step, const std::string& text) {
-        if (diagnostics) std::fprintf(diagnostics, "session line %d: %s\n", step.line, text.c_str());
+        if (diagnostics)
+            std::fprintf(diagnostics, "session line %d: %s\n", step.line, text.c_str());
     };
 
     for (const SessionStep& step : script.steps) {
@@ -101,9 +102,12 @@ int runSession(const SessionScript& script, Platform& platform, SessionPlayer& p
             for (size_t i = 0; i < s.size();) {
                 size_t len = 1;
                 unsigned char c = static_cast<unsigned char>(s[i]);
-                if (c >= 0xF0) len = 4;
-                else if (c >= 0xE0) len = 3;
-                else if (c >= 0xC0) len = 2;
+                if (c >= 0xF0)
+                    len = 4;
+                else if (c >= 0xE0)
+                    len = 3;
+                else if (c >= 0xC0)
+                    len = 2;
                 if (i + len > s.size()) len = s.size() - i;
                 InputEvent t;
                 t.kind = InputEvent::Kind::Text;

@@ -1,10 +1,9 @@
 // Runs a parsed session script against the player on the headless backend.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/backend.h"
 #include "platform/headless/session_script.h"

@@ -60,10 +60,11 @@ struct KeyRow {
 
 // Key names the headless keyboard knows besides single characters.
 const KeyRow kKeys[] = {
-    {"Return"}, {"Escape"}, {"Tab"}, {"Space"}, {"BackSpace"}, {"Delete"}, {"Insert"},
-    {"Home"}, {"End"}, {"PageUp"}, {"PageDown"}, {"Left"}, {"Right"}, {"Up"}, {"Down"},
-    {"F1"}, {"F2"}, {"F3"}, {"F4"}, {"F5"}, {"F6"}, {"F7"}, {"F8"}, {"F9"}, {"F10"},
-    {"F11"}, {"F12"}, {"Shift"}, {"Control"}, {"Alt"}, {"Pause"}, {"CapsLock"},
+    {"Return"},  {"Escape"}, {"Tab"},    {"Space"},    {"BackSpace"}, {"Delete"}, {"Insert"},
+    {"Home"},    {"End"},    {"PageUp"}, {"PageDown"}, {"Left"},      {"Right"},  {"Up"},
+    {"Down"},    {"F1"},     {"F2"},     {"F3"},       {"F4"},        {"F5"},     {"F6"},
+    {"F7"},      {"F8"},     {"F9"},     {"F10"},      {"F11"},       {"F12"},    {"Shift"},
+    {"Control"}, {"Alt"},    {"Pause"},  {"CapsLock"},
 };
 
 std::string resolve(const std::string& path, const std::string& base) {
@@ -113,8 +114,8 @@ bool parseKeyName(const std::string& text, std::string& key, unsigned& modifiers
 }
 
 std::optional<SessionScript> parseSessionScript(const std::string& text,
-                                                const std::string& baseFolder,
-                                                SessionError& error, bool startedAlready) {
+                                                const std::string& baseFolder, SessionError& error,
+                                                bool startedAlready) {
     SessionScript script;
     std::istringstream in(text);
     std::string raw;
@@ -195,7 +196,8 @@ std::optional<SessionScript> parseSessionScript(const std::string& text,
         } else if (verb == "key") {
             step.kind = StepKind::Key;
             if (words.size() != 1 || !parseKeyName(words[0], step.key, step.modifiers))
-                return fail("'key' takes one key name such as Return, Escape, Left, F1, a or ctrl+c");
+                return fail(
+                    "'key' takes one key name such as Return, Escape, Left, F1, a or ctrl+c");
         } else if (verb == "type") {
             step.kind = StepKind::Type;
             if (rest.empty()) return fail("'type' needs the text to type");
@@ -203,14 +205,16 @@ std::optional<SessionScript> parseSessionScript(const std::string& text,
         } else if (verb == "answer") {
             step.kind = StepKind::Answer;
             if (words.size() != 2)
-                return fail("'answer' takes a kind (message, open, save, folder, colour) and a value");
+                return fail(
+                    "'answer' takes a kind (message, open, save, folder, colour) and a value");
             const std::string& kind = words[0];
             const std::string& value = words[1];
             bool cancel = ascii::equalsNoCase(value, "cancel");
             if (kind == "message") {
                 step.answerKind = AnswerKind::Message;
                 if (!parseAnswer(value, step.answer))
-                    return fail("'answer message' takes OK, Yes, No, Cancel, Retry, Abort or Ignore");
+                    return fail(
+                        "'answer message' takes OK, Yes, No, Cancel, Retry, Abort or Ignore");
             } else if (kind == "open" || kind == "save" || kind == "folder") {
                 step.answerKind = kind == "open"   ? AnswerKind::Open
                                   : kind == "save" ? AnswerKind::Save

@@ -24,25 +24,37 @@
 
 namespace kvr::platform::headless {
 
-enum class StepKind { Start, Wait, Move, Press, Release, Click, DoubleClick, Key, Type, Answer,
-                      Snapshot, Vars };
+enum class StepKind {
+    Start,
+    Wait,
+    Move,
+    Press,
+    Release,
+    Click,
+    DoubleClick,
+    Key,
+    Type,
+    Answer,
+    Snapshot,
+    Vars
+};
 
 enum class AnswerKind { Message, Open, Save, Folder, Colour };
 
 struct SessionStep {
     StepKind kind = StepKind::Wait;
-    int line = 0;                    // 1-based line in the script
-    std::vector<std::string> args;   // Start: the player's arguments
-    uint32_t ms = 0;                 // Wait
-    int x = 0, y = 0;                // pointer steps
+    int line = 0;                   // 1-based line in the script
+    std::vector<std::string> args;  // Start: the player's arguments
+    uint32_t ms = 0;                // Wait
+    int x = 0, y = 0;               // pointer steps
     PointerButton button = PointerButton::Left;
-    std::string key;                 // Key: the key's name without modifiers
-    unsigned modifiers = kModNone;   // Key
-    std::string text;                // Type: the text; Snapshot: the file; Answer: path
+    std::string key;                // Key: the key's name without modifiers
+    unsigned modifiers = kModNone;  // Key
+    std::string text;               // Type: the text; Snapshot: the file; Answer: path
     AnswerKind answerKind = AnswerKind::Message;
-    Answer answer = Answer::Ok;      // Answer message
-    bool cancel = false;             // Answer of a dialog: cancel
-    uint32_t colour = 0;             // Answer colour
+    Answer answer = Answer::Ok;  // Answer message
+    bool cancel = false;         // Answer of a dialog: cancel
+    uint32_t colour = 0;         // Answer colour
 };
 
 struct SessionScript {
@@ -58,8 +70,8 @@ struct SessionError {
 // Returns nothing and fills `error` at the first bad line.
 // `startedAlready`: the player was started from the command line before the script runs.
 std::optional<SessionScript> parseSessionScript(const std::string& text,
-                                                const std::string& baseFolder,
-                                                SessionError& error, bool startedAlready = false);
+                                                const std::string& baseFolder, SessionError& error,
+                                                bool startedAlready = false);
 
 // Reads and parses a file (the base folder is the file's folder).
 std::optional<SessionScript> loadSessionScript(const std::string& path, SessionError& error,

@@ -23,10 +23,12 @@ bool initSdl(const BackendOptions& options, Platform& platform, std::string& err
     // Without a display SDL falls back to drawing off screen, where nobody would see the player.
     const char* driver = SDL_GetCurrentVideoDriver();
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-    bool invisible = driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+    bool invisible =
+        driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
     if (invisible && !(asked && SDL_strcmp(asked, driver) == 0)) {
-        error = "no display is available (DISPLAY and WAYLAND_DISPLAY are not set or cannot be "
-                "opened). Run with --headless to play without one.";
+        error =
+            "no display is available (DISPLAY and WAYLAND_DISPLAY are not set or cannot be "
+            "opened). Run with --headless to play without one.";
         SDL_Quit();
         return false;
     }

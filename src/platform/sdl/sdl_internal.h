@@ -89,6 +89,7 @@ class SdlMessages : public MessageSink {
 public:
     explicit SdlMessages(SdlWindow* window) : window_(window) {}
     Answer show(const MessageRequest& request) override;
+
 private:
     SdlWindow* window_;
 };
@@ -107,6 +108,7 @@ public:
     bool isOpen() const override { return device_ != 0; }
     AudioFormat format() const override { return format_; }
     const char* name() const override { return "sdl"; }
+
 private:
     static void feed(void* self, Uint8* stream, int len);
     SDL_AudioDeviceID device_ = 0;

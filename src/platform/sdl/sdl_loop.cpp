@@ -14,15 +14,17 @@ struct KeyName {
 
 const KeyName kKeyNames[] = {
     {SDLK_RETURN, "Return"}, {SDLK_KP_ENTER, "Return"}, {SDLK_ESCAPE, "Escape"},
-    {SDLK_TAB, "Tab"}, {SDLK_SPACE, "Space"}, {SDLK_BACKSPACE, "BackSpace"},
-    {SDLK_DELETE, "Delete"}, {SDLK_INSERT, "Insert"}, {SDLK_HOME, "Home"}, {SDLK_END, "End"},
-    {SDLK_PAGEUP, "PageUp"}, {SDLK_PAGEDOWN, "PageDown"}, {SDLK_LEFT, "Left"},
-    {SDLK_RIGHT, "Right"}, {SDLK_UP, "Up"}, {SDLK_DOWN, "Down"}, {SDLK_F1, "F1"},
-    {SDLK_F2, "F2"}, {SDLK_F3, "F3"}, {SDLK_F4, "F4"}, {SDLK_F5, "F5"}, {SDLK_F6, "F6"},
-    {SDLK_F7, "F7"}, {SDLK_F8, "F8"}, {SDLK_F9, "F9"}, {SDLK_F10, "F10"}, {SDLK_F11, "F11"},
-    {SDLK_F12, "F12"}, {SDLK_LSHIFT, "Shift"}, {SDLK_RSHIFT, "Shift"}, {SDLK_LCTRL, "Control"},
-    {SDLK_RCTRL, "Control"}, {SDLK_LALT, "Alt"}, {SDLK_RALT, "Alt"}, {SDLK_PAUSE, "Pause"},
-    {SDLK_CAPSLOCK, "CapsLock"},
+    {SDLK_TAB, "Tab"},       {SDLK_SPACE, "Space"},     {SDLK_BACKSPACE, "BackSpace"},
+    {SDLK_DELETE, "Delete"}, {SDLK_INSERT, "Insert"},   {SDLK_HOME, "Home"},
+    {SDLK_END, "End"},       {SDLK_PAGEUP, "PageUp"},   {SDLK_PAGEDOWN, "PageDown"},
+    {SDLK_LEFT, "Left"},     {SDLK_RIGHT, "Right"},     {SDLK_UP, "Up"},
+    {SDLK_DOWN, "Down"},     {SDLK_F1, "F1"},           {SDLK_F2, "F2"},
+    {SDLK_F3, "F3"},         {SDLK_F4, "F4"},           {SDLK_F5, "F5"},
+    {SDLK_F6, "F6"},         {SDLK_F7, "F7"},           {SDLK_F8, "F8"},
+    {SDLK_F9, "F9"},         {SDLK_F10, "F10"},         {SDLK_F11, "F11"},
+    {SDLK_F12, "F12"},       {SDLK_LSHIFT, "Shift"},    {SDLK_RSHIFT, "Shift"},
+    {SDLK_LCTRL, "Control"}, {SDLK_RCTRL, "Control"},   {SDLK_LALT, "Alt"},
+    {SDLK_RALT, "Alt"},      {SDLK_PAUSE, "Pause"},     {SDLK_CAPSLOCK, "CapsLock"},
 };
 
 std::string keyName(SDL_Keycode code) {
@@ -57,7 +59,8 @@ void SdlLoop::handle(const SDL_Event& e) {
             // The backdrop takes no input; shown again when it comes back from the task bar.
             break;
         }
-        if (e.window.event == SDL_WINDOWEVENT_CLOSE) h->onCloseRequest();
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE)
+            h->onCloseRequest();
         else if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                  e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
             window_->redraw();
@@ -82,7 +85,8 @@ void SdlLoop::handle(const SDL_Event& e) {
             in.kind = InputEvent::Kind::PointerUp;
         else
             // The second press of a double click arrives as the double click itself.
-            in.kind = e.button.clicks == 2 ? InputEvent::Kind::DoubleClick : InputEvent::Kind::PointerDown;
+            in.kind = e.button.clicks == 2 ? InputEvent::Kind::DoubleClick
+                                           : InputEvent::Kind::PointerDown;
         h->onInput(in);
         break;
     case SDL_KEYDOWN:
@@ -115,7 +119,8 @@ void SdlLoop::pumpFor(uint32_t ms) {
         uint64_t t = now();
         if (t >= end) break;
         uint64_t wait = end - t;
-        if (auto due = queue().nextDue(); due && *due > t) wait = std::min<uint64_t>(wait, *due - t);
+        if (auto due = queue().nextDue(); due && *due > t)
+            wait = std::min<uint64_t>(wait, *due - t);
         SDL_Event e;
         if (SDL_WaitEventTimeout(&e, static_cast<int>(std::min<uint64_t>(wait, 50)))) handle(e);
     }
@@ -127,8 +132,10 @@ int SdlLoop::run() {
         if (quitting()) break;
         int wait = 50;
         uint64_t t = now();
-        if (queue().hasMessages()) wait = 0;
-        else if (auto due = queue().nextDue()) wait = *due > t ? static_cast<int>(std::min<uint64_t>(*due - t, 50)) : 0;
+        if (queue().hasMessages())
+            wait = 0;
+        else if (auto due = queue().nextDue())
+            wait = *due > t ? static_cast<int>(std::min<uint64_t>(*due - t, 50)) : 0;
         SDL_Event e;
         if (wait > 0 ? SDL_WaitEventTimeout(&e, wait) : SDL_PollEvent(&e)) handle(e);
     }

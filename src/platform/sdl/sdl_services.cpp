@@ -17,7 +17,9 @@ Answer SdlMessages::show(const MessageRequest& request) {
     case Buttons::YesNoCancel:
         buttons = {{Answer::Yes, "Yes"}, {Answer::No, "No"}, {Answer::Cancel, "Cancel"}};
         break;
-    case Buttons::RetryCancel: buttons = {{Answer::Retry, "Retry"}, {Answer::Cancel, "Cancel"}}; break;
+    case Buttons::RetryCancel:
+        buttons = {{Answer::Retry, "Retry"}, {Answer::Cancel, "Cancel"}};
+        break;
     case Buttons::AbortRetryIgnore:
         buttons = {{Answer::Abort, "Abort"}, {Answer::Retry, "Retry"}, {Answer::Ignore, "Ignore"}};
         break;

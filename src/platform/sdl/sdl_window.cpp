@@ -57,7 +57,8 @@ Size SdlWindow::frameExtra() const {
 void SdlWindow::setLayer(WindowLayer layer) {
     layer_ = layer;
     // Staying below other windows has no SDL counterpart; such a window is a normal one.
-    if (window_) SDL_SetWindowAlwaysOnTop(window_, layer == WindowLayer::Topmost ? SDL_TRUE : SDL_FALSE);
+    if (window_)
+        SDL_SetWindowAlwaysOnTop(window_, layer == WindowLayer::Topmost ? SDL_TRUE : SDL_FALSE);
 }
 
 void SdlWindow::moveTo(Point position) {
@@ -89,9 +90,8 @@ Size SdlWindow::screenSize() const {
 void SdlWindow::setShape(const ShapeRegion& region) {
     shape_ = region;
     if (!window_ || !SDL_IsShapedWindow(window_) || region.empty()) return;
-    SDL_Surface* mask = SDL_CreateRGBSurfaceWithFormat(0, client_.width * scale_,
-                                                       client_.height * scale_, 32,
-                                                       SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* mask = SDL_CreateRGBSurfaceWithFormat(
+        0, client_.width * scale_, client_.height * scale_, 32, SDL_PIXELFORMAT_RGBA32);
     if (!mask) return;
     SDL_FillRect(mask, nullptr, 0);
     Uint32 on = SDL_MapRGBA(mask->format, 255, 255, 255, 255);
@@ -141,8 +141,9 @@ void SdlWindow::show() {
                                {"y", position().y},
                                {"caption", caption_},
                                {"minimise_box", minimiseBox_},
-                               {"layer", layer_ == WindowLayer::Topmost ? "topmost"
-                                         : layer_ == WindowLayer::Bottom ? "bottom" : "normal"},
+                               {"layer", layer_ == WindowLayer::Topmost  ? "topmost"
+                                         : layer_ == WindowLayer::Bottom ? "bottom"
+                                                                         : "normal"},
                                {"shaped", shaped},
                                {"fullscreen", fullscreen_},
                                {"scale", scale_}});
@@ -252,7 +253,8 @@ void SdlWindow::showBackdrop(const FrameView& screen, bool topmost) {
         backdrop_ = SDL_CreateWindow("", 0, 0, screen.width, screen.height, flags);
         if (!backdrop_) return;
         backdropRenderer_ = SDL_CreateRenderer(backdrop_, -1, 0);
-        if (!backdropRenderer_) backdropRenderer_ = SDL_CreateRenderer(backdrop_, -1, SDL_RENDERER_SOFTWARE);
+        if (!backdropRenderer_)
+            backdropRenderer_ = SDL_CreateRenderer(backdrop_, -1, SDL_RENDERER_SOFTWARE);
     }
     if (!backdropRenderer_) return;
     if (backdropTexture_) SDL_DestroyTexture(backdropTexture_);
@@ -266,8 +268,10 @@ void SdlWindow::showBackdrop(const FrameView& screen, bool topmost) {
     }
     if (window_) SDL_RaiseWindow(window_);
     if (log_)
-        log_->write("backdrop", {{"change", "shown"}, {"width", screen.width},
-                                 {"height", screen.height}, {"topmost", topmost}});
+        log_->write("backdrop", {{"change", "shown"},
+                                 {"width", screen.width},
+                                 {"height", screen.height},
+                                 {"topmost", topmost}});
 }
 
 void SdlWindow::minimiseBackdrop() {

@@ -30,7 +30,8 @@ long long delayArgument(Evaluator& evaluator, std::string_view raw) {
     return value;
 }
 
-std::vector<std::string> commaFields(const VariableStore& vars, std::string_view raw, size_t maxFields) {
+std::vector<std::string> commaFields(const VariableStore& vars, std::string_view raw,
+                                     size_t maxFields) {
     const std::string text = resolveString(vars, raw);
     std::vector<std::string> fields;
     size_t start = 0;
@@ -47,8 +48,10 @@ std::vector<std::string> commaFields(const VariableStore& vars, std::string_view
 void setResult(VariableStore& vars, std::string_view name, double number, const std::string& text) {
     const std::string resolved = vars.resolveIndex(ascii::trimCopy(name, ascii::kLineBlanks));
     if (resolved.empty()) return;
-    if (resolved.back() == '$' || resolved.find("$[") != std::string::npos) vars.setText(resolved, text);
-    else vars.setNumber(resolved, number);
+    if (resolved.back() == '$' || resolved.find("$[") != std::string::npos)
+        vars.setText(resolved, text);
+    else
+        vars.setNumber(resolved, number);
 }
 
 }  // namespace kvr::presentation::commands

@@ -9,7 +9,7 @@
 namespace kvr::script {
 class Evaluator;
 class VariableStore;
-}
+}  // namespace kvr::script
 
 namespace kvr::presentation::commands {
 
@@ -24,7 +24,8 @@ double numberArgument(Evaluator& evaluator, std::string_view raw);
 // A delay in ms: read as a decimal integer; only a value below 1 is evaluated as an expression.
 long long delayArgument(Evaluator& evaluator, std::string_view raw);
 // The string-resolved argument split at "," into at most `maxFields`, empty fields skipped.
-std::vector<std::string> commaFields(const VariableStore& vars, std::string_view raw, size_t maxFields);
+std::vector<std::string> commaFields(const VariableStore& vars, std::string_view raw,
+                                     size_t maxFields);
 // Sets the variable a command returns a value into: text for names ending in "$", else number.
 void setResult(VariableStore& vars, std::string_view name, double number, const std::string& text);
 

@@ -16,7 +16,8 @@ std::span<const std::string_view> commandsRunByRunner() {
     return names;
 }
 
-std::vector<std::string_view> registerCommands(script::CommandExecutor& executor, Presenter& presenter) {
+std::vector<std::string_view> registerCommands(script::CommandExecutor& executor,
+                                               Presenter& presenter) {
     std::vector<std::string_view> unknown;
     for (std::span<const Binding> group : allBindings()) {
         for (const Binding& binding : group) {
@@ -25,8 +26,9 @@ std::vector<std::string_view> registerCommands(script::CommandExecutor& executor
                 unknown.push_back(binding.name);
                 continue;
             }
-            executor.setHandler(entry->code, [&presenter, handler = binding.handler](
-                                                  script::CommandContext& context) { handler(context, presenter); });
+            executor.setHandler(
+                entry->code, [&presenter, handler = binding.handler](
+                                 script::CommandContext& context) { handler(context, presenter); });
         }
     }
     return unknown;

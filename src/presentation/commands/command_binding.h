@@ -4,8 +4,8 @@
 #pragma once
 
 #include <span>
-#include <vector>
 #include <string_view>
+#include <vector>
 
 #include "script/command_executor.h"
 
@@ -34,6 +34,7 @@ std::span<const std::string_view> commandsRunByRunner();
 
 // Registers a handler for every binding; each keeps a reference to `presenter`. Returns the
 // names that the command table does not know (empty unless a binding row is misspelt).
-std::vector<std::string_view> registerCommands(script::CommandExecutor& executor, Presenter& presenter);
+std::vector<std::string_view> registerCommands(script::CommandExecutor& executor,
+                                               Presenter& presenter);
 
 }  // namespace kvr::presentation::commands

@@ -21,11 +21,11 @@
 namespace kvr::presentation::commands {
 
 using script::CommandContext;
+using script::numberToText;
 using script::ScreenRect;
+using script::truncateToInt;
 using script::Variable;
 using script::VariableStore;
-using script::numberToText;
-using script::truncateToInt;
 
 namespace {
 
@@ -47,9 +47,15 @@ void setVisibility(CommandContext& ctx, Presenter& presenter, Visibility change)
     ctx.dirty.unite(toScreen(change == Visibility::Show ? bounds : gfx::inflate(bounds, 2, 2)));
 }
 
-void hide(CommandContext& ctx, Presenter& presenter) { setVisibility(ctx, presenter, Visibility::Hide); }
-void show(CommandContext& ctx, Presenter& presenter) { setVisibility(ctx, presenter, Visibility::Show); }
-void invert(CommandContext& ctx, Presenter& presenter) { setVisibility(ctx, presenter, Visibility::Invert); }
+void hide(CommandContext& ctx, Presenter& presenter) {
+    setVisibility(ctx, presenter, Visibility::Hide);
+}
+void show(CommandContext& ctx, Presenter& presenter) {
+    setVisibility(ctx, presenter, Visibility::Show);
+}
+void invert(CommandContext& ctx, Presenter& presenter) {
+    setVisibility(ctx, presenter, Visibility::Invert);
+}
 
 void displayValue(CommandContext& ctx, Presenter& presenter) {
     ObjectRecord* object = presenter.findTarget(ctx.object);
@@ -75,8 +81,13 @@ void loadText(CommandContext& ctx, Presenter& presenter) {
 
     std::string source = rawSource;
     bool fileForced = false, literal = false;
-    if (source.rfind("FILE:", 0) == 0) { fileForced = true; source.erase(0, 5); }
-    else if (source.rfind("STRING:", 0) == 0) { literal = true; source.erase(0, 7); }
+    if (source.rfind("FILE:", 0) == 0) {
+        fileForced = true;
+        source.erase(0, 5);
+    } else if (source.rfind("STRING:", 0) == 0) {
+        literal = true;
+        source.erase(0, 7);
+    }
 
     std::string text;
     if (literal) {
@@ -87,7 +98,8 @@ void loadText(CommandContext& ctx, Presenter& presenter) {
         expanded = resolveString(vars, expanded);
         text = expanded;
         if (fileForced || expanded.find(":\\") == 1) {
-            const std::string host = services.hostFileName ? services.hostFileName(expanded) : expanded;
+            const std::string host =
+                services.hostFileName ? services.hostFileName(expanded) : expanded;
             std::error_code ec;
             if (std::filesystem::is_regular_file(host, ec)) {
                 const std::uintmax_t size = std::filesystem::file_size(host, ec);
@@ -97,7 +109,8 @@ void loadText(CommandContext& ctx, Presenter& presenter) {
                     text.clear();
                 } else {
                     std::ifstream in(host, std::ios::binary);
-                    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+                    text.assign(std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>());
                 }
             }
         } else if (expanded.rfind("<List>", 0) == 0 || expanded.rfind("<List+>", 0) == 0) {
@@ -115,7 +128,8 @@ void loadText(CommandContext& ctx, Presenter& presenter) {
         ctx.dirty.unite(toScreen(presenter.objectBounds(*object)));
         object->text = text;
         presenter.stage().runtime(*object).layoutValid = false;
-        if (object->kind == KIND_EDIT_BOX) publishEditBoxText(ctx.evaluator.variables(), *object, text);
+        if (object->kind == KIND_EDIT_BOX)
+            publishEditBoxText(ctx.evaluator.variables(), *object, text);
         presenter.measureObject(*object);
         ctx.dirty.unite(toScreen(presenter.objectBounds(*object)));
         return;
@@ -125,11 +139,15 @@ void loadText(CommandContext& ctx, Presenter& presenter) {
     const size_t open = name.find('[');
     if (name.find("$[") != std::string::npos || name.find("]$") != std::string::npos) {
         const size_t close = name.find(']', open);
-        const std::string inner = name.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
+        const std::string inner = name.substr(
+            open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
         long long index;
-        if (const Variable* v = vars.find(inner); v != nullptr) index = static_cast<long long>(v->number);
-        else index = std::strtoll(inner.c_str(), nullptr, 10);
-        std::string base = name.substr(0, name.find("$[") != std::string::npos ? name.find("$[") : open);
+        if (const Variable* v = vars.find(inner); v != nullptr)
+            index = static_cast<long long>(v->number);
+        else
+            index = std::strtoll(inner.c_str(), nullptr, 10);
+        std::string base =
+            name.substr(0, name.find("$[") != std::string::npos ? name.find("$[") : open);
         name = base + "$[" + std::to_string(index) + "]";
     }
     if (!name.empty()) vars.setText(name, text);
@@ -139,10 +157,12 @@ void moveObject(CommandContext& ctx, Presenter& presenter) {
     if (ctx.line.argument.empty()) return;
     ObjectRecord* object = presenter.findTarget(ctx.object);
     if (object == nullptr) return;
-    const std::vector<std::string> fields = commaFields(ctx.evaluator.variables(), ctx.line.argument, 4);
+    const std::vector<std::string> fields =
+        commaFields(ctx.evaluator.variables(), ctx.line.argument, 4);
     if (fields.size() != 2 && fields.size() != 4) return;
     int values[4] = {0, 0, 0, 0};
-    for (size_t i = 0; i < fields.size(); ++i) values[i] = truncateToInt(numberArgument(ctx.evaluator, fields[i]));
+    for (size_t i = 0; i < fields.size(); ++i)
+        values[i] = truncateToInt(numberArgument(ctx.evaluator, fields[i]));
     const int oldWidth = object->rect.right - object->rect.left;
     const int oldHeight = object->rect.bottom - object->rect.top;
     const int width = fields.size() == 4 ? values[2] : oldWidth;
@@ -155,7 +175,8 @@ void moveObject(CommandContext& ctx, Presenter& presenter) {
         object->rect.right = gfx::clampCoord(static_cast<int64_t>(values[0]) + width);
         object->rect.bottom = gfx::clampCoord(static_cast<int64_t>(values[1]) + height);
     }
-    presenter.moveObject(presenter.pageForHide(ctx.object), *object, values[0], values[1], sizeChanged);
+    presenter.moveObject(presenter.pageForHide(ctx.object), *object, values[0], values[1],
+                         sizeChanged);
     ctx.dirty.unite(toScreen(gfx::inflate(presenter.objectBounds(*object), 1, 1)));
 }
 
@@ -163,7 +184,8 @@ void moveTo(CommandContext& ctx, Presenter& presenter) {
     if (ctx.line.argument.empty()) return;
     ObjectRecord* object = presenter.findTarget(ctx.object);
     if (object == nullptr) return;
-    const std::vector<std::string> fields = commaFields(ctx.evaluator.variables(), ctx.line.argument, 4);
+    const std::vector<std::string> fields =
+        commaFields(ctx.evaluator.variables(), ctx.line.argument, 4);
     if (fields.size() < 2) return;
     const int x = truncateToInt(numberArgument(ctx.evaluator, fields[0]));
     const int y = truncateToInt(numberArgument(ctx.evaluator, fields[1]));
@@ -175,8 +197,10 @@ void moveTo(CommandContext& ctx, Presenter& presenter) {
     GlideEasing easing = GlideEasing::Linear;
     if (fields.size() >= 4) {
         const std::string mode = ascii::upper(ascii::trim(fields[3], ascii::kLineBlanks));
-        if (mode == "EASYTO") easing = GlideEasing::EaseTo;
-        else if (mode == "EASYFROM") easing = GlideEasing::EaseFrom;
+        if (mode == "EASYTO")
+            easing = GlideEasing::EaseTo;
+        else if (mode == "EASYFROM")
+            easing = GlideEasing::EaseFrom;
     }
     Page& page = presenter.pageForHide(ctx.object);
     const int x0 = object->rect.left, y0 = object->rect.top;
@@ -211,12 +235,13 @@ CellAddress cellAddress(CommandContext& ctx) {
     else if (open != std::string::npos)
         inside = spec.substr(open + 1);
     const size_t comma = inside.rfind(',');
-    const std::string columnText =
-        ascii::trimCopy(comma == std::string::npos ? inside : inside.substr(0, comma), ascii::kLineBlanks);
-    const std::string rowText =
-        ascii::trimCopy(comma == std::string::npos ? std::string() : inside.substr(comma + 1), ascii::kLineBlanks);
+    const std::string columnText = ascii::trimCopy(
+        comma == std::string::npos ? inside : inside.substr(0, comma), ascii::kLineBlanks);
+    const std::string rowText = ascii::trimCopy(
+        comma == std::string::npos ? std::string() : inside.substr(comma + 1), ascii::kLineBlanks);
     CellAddress address;
-    if (!columnText.empty()) address.column = truncateToInt(numberArgument(ctx.evaluator, columnText));
+    if (!columnText.empty())
+        address.column = truncateToInt(numberArgument(ctx.evaluator, columnText));
     if (!rowText.empty()) address.row = truncateToInt(numberArgument(ctx.evaluator, rowText));
     return address;
 }
@@ -237,8 +262,11 @@ void matrixSet(CommandContext& ctx, Presenter& presenter) {
     if (cells == nullptr) return;
     const CellAddress at = cellAddress(ctx);
     const double value = numberArgument(ctx.evaluator, ctx.line.argument);
-    cells->set(at.column, at.row, static_cast<uint8_t>(static_cast<int64_t>(std::trunc(
-                                      std::isfinite(value) ? std::fmod(value, 4294967296.0) : 0)) & 0xFF));
+    cells->set(
+        at.column, at.row,
+        static_cast<uint8_t>(static_cast<int64_t>(std::trunc(
+                                 std::isfinite(value) ? std::fmod(value, 4294967296.0) : 0)) &
+                             0xFF));
     ctx.dirty.unite(toScreen(presenter.objectBounds(*object)));
 }
 
@@ -254,14 +282,10 @@ void matrixGet(CommandContext& ctx, Presenter& presenter) {
 }
 
 constexpr Binding kObjectCommands[] = {
-    {"Hide", hide},
-    {"Show", show},
-    {"Invert", invert},
-    {"DisplayValue", displayValue},
-    {"LoadText", loadText},
-    {"MoveObject", moveObject},
-    {"MoveTo", moveTo},
-    {"MatrixSet", matrixSet},
+    {"Hide", hide},           {"Show", show},
+    {"Invert", invert},       {"DisplayValue", displayValue},
+    {"LoadText", loadText},   {"MoveObject", moveObject},
+    {"MoveTo", moveTo},       {"MatrixSet", matrixSet},
     {"MatrixGet", matrixGet},
 };
 

@@ -24,7 +24,8 @@ uint32_t clampDelay(long long ms) {
 void pageOrExitTimer(CommandContext& ctx, Presenter& presenter, int mode) {
     const std::string& delayText = ctx.line.object;
     if (ascii::trim(delayText, ascii::kLineBlanks).empty()) return;
-    const long long delay = delayArgument(ctx.evaluator, resolveString(ctx.evaluator.variables(), delayText));
+    const long long delay =
+        delayArgument(ctx.evaluator, resolveString(ctx.evaluator.variables(), delayText));
     if (delay < 1) {
         presenter.cancelPageTimer();
         return;
@@ -36,7 +37,8 @@ void pageOrExitTimer(CommandContext& ctx, Presenter& presenter, int mode) {
 
 void scriptTimer(CommandContext& ctx, Presenter& presenter) {
     if (ctx.line.object.empty() || ctx.line.argument.empty()) return;
-    long long delay = delayArgument(ctx.evaluator, resolveString(ctx.evaluator.variables(), ctx.line.argument));
+    long long delay =
+        delayArgument(ctx.evaluator, resolveString(ctx.evaluator.variables(), ctx.line.argument));
     if (delay < 1) delay = 0;
     const std::string spec = resolveString(ctx.evaluator.variables(), ctx.line.object);
     int slot = 0;
@@ -54,10 +56,14 @@ void navigate(Presenter& presenter, NavigationMode mode) {
     presenter.switchPage(-1, -1, static_cast<int>(mode), "");
 }
 
-void firstPage(CommandContext&, Presenter& presenter) { navigate(presenter, NavigationMode::First); }
+void firstPage(CommandContext&, Presenter& presenter) {
+    navigate(presenter, NavigationMode::First);
+}
 void lastPage(CommandContext&, Presenter& presenter) { navigate(presenter, NavigationMode::Last); }
 void nextPage(CommandContext&, Presenter& presenter) { navigate(presenter, NavigationMode::Next); }
-void prevPage(CommandContext&, Presenter& presenter) { navigate(presenter, NavigationMode::Previous); }
+void prevPage(CommandContext&, Presenter& presenter) {
+    navigate(presenter, NavigationMode::Previous);
+}
 
 void page(CommandContext& ctx, Presenter& presenter) {
     presenter.pageCommand(resolveString(ctx.evaluator.variables(), ctx.line.object));
@@ -72,7 +78,8 @@ void runScript(CommandContext& ctx, Presenter& presenter) {
 
 void pause(CommandContext& ctx, Presenter& presenter) {
     if (ascii::trim(ctx.line.object, ascii::kLineBlanks).empty()) return;
-    const double ms = numberArgument(ctx.evaluator, resolveString(ctx.evaluator.variables(), ctx.line.object));
+    const double ms =
+        numberArgument(ctx.evaluator, resolveString(ctx.evaluator.variables(), ctx.line.object));
     if (!presenter.wait(clampDelay(static_cast<long long>(ms)))) ctx.endRun = true;
 }
 
@@ -82,16 +89,11 @@ void refresh(CommandContext& ctx, Presenter& presenter) {
 }
 
 constexpr Binding kPageCommands[] = {
-    {"FirstPage", firstPage},
-    {"LastPage", lastPage},
-    {"NextPage", nextPage},
-    {"PrevPage", prevPage},
-    {"Page", page},
-    {"PageTimer", pageTimer},
-    {"ExitTimer", exitTimer},
-    {"ScriptTimer", scriptTimer},
-    {"RunScript", runScript},
-    {"Pause", pause},
+    {"FirstPage", firstPage}, {"LastPage", lastPage},
+    {"NextPage", nextPage},   {"PrevPage", prevPage},
+    {"Page", page},           {"PageTimer", pageTimer},
+    {"ExitTimer", exitTimer}, {"ScriptTimer", scriptTimer},
+    {"RunScript", runScript}, {"Pause", pause},
     {"Refresh", refresh},
 };
 

@@ -1,10 +1,10 @@
 #include "tools/pack/pack_assets.h"
 
+#include <png.h>
+
 #include <algorithm>
 #include <cstring>
 #include <fstream>
-
-#include <png.h>
 
 #include "image/image_io.h"
 
@@ -63,7 +63,8 @@ bool loadAssetFile(const std::string& file, const std::string& jsonPath, PackCon
         return false;
     }
     if (static_cast<uint64_t>(size) > kMaxAssetBytes) {
-        ctx.error(jsonPath, "\"" + file + "\" is larger than a document block can hold (75,000,000 bytes)");
+        ctx.error(jsonPath,
+                  "\"" + file + "\" is larger than a document block can hold (75,000,000 bytes)");
         return false;
     }
     out.resize(static_cast<size_t>(size));
@@ -75,7 +76,8 @@ bool loadAssetFile(const std::string& file, const std::string& jsonPath, PackCon
     return true;
 }
 
-bool decodePictureBytes(const std::vector<uint8_t>& bytes, document::Picture& out, std::string& error) {
+bool decodePictureBytes(const std::vector<uint8_t>& bytes, document::Picture& out,
+                        std::string& error) {
     if (startsWith(bytes, {0x89, 'P', 'N', 'G'})) return decodePng(bytes, out, error);
     if (startsWith(bytes, {0xFF, 0xD8})) {
         if (image::decodeJpeg(bytes, out)) return true;

@@ -23,7 +23,8 @@ bool loadPicture(const std::string& file, const std::string& jsonPath, PackConte
                  document::Picture& out);
 
 // Decodes picture bytes already in memory (same formats); `error` says why not.
-bool decodePictureBytes(const std::vector<uint8_t>& bytes, document::Picture& out, std::string& error);
+bool decodePictureBytes(const std::vector<uint8_t>& bytes, document::Picture& out,
+                        std::string& error);
 
 // A one-byte-per-pixel mask from a picture file: the red channel of each pixel.
 bool loadMask(const std::string& file, const std::string& jsonPath, PackContext& ctx,

@@ -97,8 +97,9 @@ bool parseInt(const Json& value, const std::string& path, PackContext& ctx, int3
 
 bool parseColour(const Json& value, const std::string& path, PackContext& ctx, uint32_t& out) {
     if (value.is_number_integer()) {
-        bool inRange = value.is_number_unsigned() ? value.get<uint64_t>() <= 0xFFFFFF
-                                                  : value.get<int64_t>() >= 0 && value.get<int64_t>() <= 0xFFFFFF;
+        bool inRange = value.is_number_unsigned()
+                           ? value.get<uint64_t>() <= 0xFFFFFF
+                           : value.get<int64_t>() >= 0 && value.get<int64_t>() <= 0xFFFFFF;
         if (!inRange) {
             ctx.error(path, "a colour number is 0x00BBGGRR, from 0 to 16777215");
             return false;
@@ -111,7 +112,8 @@ bool parseColour(const Json& value, const std::string& path, PackContext& ctx, u
         if (s.size() == 7 && s[0] == '#') {
             int d[6];
             bool ok = true;
-            for (int i = 0; i < 6; ++i) ok = ok && (d[i] = hexDigit(s[static_cast<size_t>(i) + 1])) >= 0;
+            for (int i = 0; i < 6; ++i)
+                ok = ok && (d[i] = hexDigit(s[static_cast<size_t>(i) + 1])) >= 0;
             if (ok) {
                 uint32_t r = static_cast<uint32_t>(d[0] * 16 + d[1]);
                 uint32_t g = static_cast<uint32_t>(d[2] * 16 + d[3]);
@@ -120,10 +122,12 @@ bool parseColour(const Json& value, const std::string& path, PackContext& ctx, u
                 return true;
             }
         }
-        ctx.error(path, "a colour is written \"#RRGGBB\" or as the number 0x00BBGGRR, not \"" + s + "\"");
+        ctx.error(path,
+                  "a colour is written \"#RRGGBB\" or as the number 0x00BBGGRR, not \"" + s + "\"");
         return false;
     }
-    ctx.error(path, std::string("expected a colour (\"#RRGGBB\" or a number), found ") + typeName(value));
+    ctx.error(path,
+              std::string("expected a colour (\"#RRGGBB\" or a number), found ") + typeName(value));
     return false;
 }
 
@@ -202,8 +206,8 @@ bool Fields::colour(const char* key, uint32_t& out) {
 
 namespace {
 
-bool intArray(const Json& v, size_t count, const std::string& path, PackContext& ctx,
-              int32_t* out, const char* what) {
+bool intArray(const Json& v, size_t count, const std::string& path, PackContext& ctx, int32_t* out,
+              const char* what) {
     if (!v.is_array() || v.size() != count) {
         ctx.error(path, std::string("expected ") + what);
         return false;
@@ -262,7 +266,8 @@ bool Fields::lines(const char* key, std::vector<std::string>& out) {
     std::vector<std::string> result;
     for (size_t i = 0; i < v->size(); ++i) {
         if (!(*v)[i].is_string()) {
-            ctx_.error(indexPath(path, i), std::string("expected a string, found ") + typeName((*v)[i]));
+            ctx_.error(indexPath(path, i),
+                       std::string("expected a string, found ") + typeName((*v)[i]));
             return false;
         }
         result.push_back(ctx_.storedText((*v)[i].get<std::string>()));

@@ -4,11 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "document/project.h"
 
@@ -30,7 +29,9 @@ public:
     bool failed() const { return !errors_.empty(); }
 
     // How messages name a place of the description: "project.json: pages[0].script".
-    std::string sourceLabel(const std::string& jsonPath) const { return sourceName_ + ": " + jsonPath; }
+    std::string sourceLabel(const std::string& jsonPath) const {
+        return sourceName_ + ": " + jsonPath;
+    }
     // An asset path of the description resolved against the description's folder.
     std::string resolve(const std::string& path) const;
     // UTF-8 text of the description in the document's code page.
@@ -69,9 +70,9 @@ public:
 
     bool integer(const char* key, int32_t& out);
     bool number(const char* key, double& out);
-    bool flag(const char* key, int32_t& out);   // true/false or a number
-    bool byteFlag(const char* key, uint8_t& out);  // true/false or a number, stored 0 or 1
-    bool text(const char* key, std::string& out);  // converted to the code page
+    bool flag(const char* key, int32_t& out);         // true/false or a number
+    bool byteFlag(const char* key, uint8_t& out);     // true/false or a number, stored 0 or 1
+    bool text(const char* key, std::string& out);     // converted to the code page
     bool rawText(const char* key, std::string& out);  // UTF-8 as written (file names)
     bool colour(const char* key, uint32_t& out);
     bool rect(const char* key, document::Rect& out);

@@ -81,8 +81,10 @@ void readFields(Fields& fields, std::span<const FieldRow<R>> rows, R& record) {
 }
 
 template void readFields(Fields&, std::span<const FieldRow<document::Font>>, document::Font&);
-template void readFields(Fields&, std::span<const FieldRow<document::ObjectRecord>>, document::ObjectRecord&);
+template void readFields(Fields&, std::span<const FieldRow<document::ObjectRecord>>,
+                         document::ObjectRecord&);
 template void readFields(Fields&, std::span<const FieldRow<document::Page>>, document::Page&);
-template void readFields(Fields&, std::span<const FieldRow<document::Settings>>, document::Settings&);
+template void readFields(Fields&, std::span<const FieldRow<document::Settings>>,
+                         document::Settings&);
 
 }  // namespace kvr::pack

@@ -20,10 +20,13 @@ std::optional<int32_t> actionByName(const std::string& name);
 std::optional<int32_t> embeddedTypeByName(const std::string& name);
 int32_t embeddedTypeForFile(const std::string& fileName);
 
-void readObject(const Json& value, const std::string& path, PackContext& ctx, document::ObjectRecord& out);
+void readObject(const Json& value, const std::string& path, PackContext& ctx,
+                document::ObjectRecord& out);
 // A page record; `master` pages may leave out their name.
 void readPage(const Json& value, const std::string& path, PackContext& ctx, document::Page& out);
-void readSettings(const Json& value, const std::string& path, PackContext& ctx, document::Settings& out);
-void readEmbeddedFile(const Json& value, const std::string& path, PackContext& ctx, document::EmbeddedFile& out);
+void readSettings(const Json& value, const std::string& path, PackContext& ctx,
+                  document::Settings& out);
+void readEmbeddedFile(const Json& value, const std::string& path, PackContext& ctx,
+                      document::EmbeddedFile& out);
 
 }  // namespace kvr::pack

@@ -33,7 +33,8 @@ void readFont(Fields& parent, document::Font& font) {
     readFields(f, document::schema::fontFields(), font);
     int32_t bold = 0;
     if (f.flag("bold", bold) && bold) font.weight = 700;
-    if (font.faceName.size() > 31) f.context().error(f.pathOf("face"), "a face name has at most 31 characters");
+    if (font.faceName.size() > 31)
+        f.context().error(f.pathOf("face"), "a face name has at most 31 characters");
     f.finish();
 }
 
@@ -69,7 +70,9 @@ void readRect(Fields& f, document::ObjectRecord& o) {
     std::string path = f.pathOf("rect");
     PackContext& ctx = f.context();
     if (!v->is_array() || (v->size() != 4 && v->size() != 2)) {
-        ctx.error(path, "expected [left, top, right, bottom], or [left, top] to take the first picture's size");
+        ctx.error(
+            path,
+            "expected [left, top, right, bottom], or [left, top] to take the first picture's size");
         return;
     }
     int32_t r[4] = {0, 0, 0, 0};
@@ -95,13 +98,10 @@ bool wantsPointer(const document::ObjectRecord& o) {
     case document::KIND_BITMAP_BUTTON:
     case document::KIND_TEXT_BUTTON:
     case document::KIND_MATRIX:
-    case document::KIND_OUTLINE_HOT_SPOT:
-        return true;
+    case document::KIND_OUTLINE_HOT_SPOT: return true;
     case document::KIND_GROUP:
-    case document::KIND_SCRIPT:
-        return false;
-    default:
-        break;
+    case document::KIND_SCRIPT: return false;
+    default: break;
     }
     return o.action != 0 || !o.script.empty() || !o.scriptA.empty() || !o.clickObject.empty() ||
            !o.clickObject2.empty() || !o.overObject.empty() || !o.clickSound.empty() ||
@@ -110,7 +110,8 @@ bool wantsPointer(const document::ObjectRecord& o) {
 
 }  // namespace
 
-void readObject(const Json& value, const std::string& path, PackContext& ctx, document::ObjectRecord& o) {
+void readObject(const Json& value, const std::string& path, PackContext& ctx,
+                document::ObjectRecord& o) {
     Fields f(value, path, ctx);
     if (!f.valid()) return;
     readKind(f, o);
@@ -120,7 +121,8 @@ void readObject(const Json& value, const std::string& path, PackContext& ctx, do
     readRect(f, o);
     readFont(f, o.font);
     if (f.has("tooltip")) o.hasTooltip = 1;
-    if (o.opacity < 0.0 || o.opacity > 1.0) ctx.error(f.pathOf("opacity"), "opacity runs from 0.0 to 1.0");
+    if (o.opacity < 0.0 || o.opacity > 1.0)
+        ctx.error(f.pathOf("opacity"), "opacity runs from 0.0 to 1.0");
 
     // Kind data.
     readMetafile(f, o);
@@ -134,8 +136,10 @@ void readObject(const Json& value, const std::string& path, PackContext& ctx, do
 
     if (!interactiveGiven) o.interactive = wantsPointer(o) ? 1 : 0;
     if (!o.extended && (!o.script.empty() || !o.scriptA.empty() || !o.scriptC.empty()))
-        ctx.error(path, "a short record (\"extended\": false) stores no script, scriptA or scriptC");
-    if (o.isClone && (!o.picture(1).empty() || !o.picture(2).empty() || !o.picture(3).empty() || !o.picture(4).empty()))
+        ctx.error(path,
+                  "a short record (\"extended\": false) stores no script, scriptA or scriptC");
+    if (o.isClone && (!o.picture(1).empty() || !o.picture(2).empty() || !o.picture(3).empty() ||
+                      !o.picture(4).empty()))
         ctx.error(path, "a clone stores no pictures");
     f.finish();
 }

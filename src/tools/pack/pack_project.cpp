@@ -37,7 +37,8 @@ void readPage(const Json& value, const std::string& path, PackContext& ctx, docu
     f.finish();
 }
 
-void readSettings(const Json& value, const std::string& path, PackContext& ctx, document::Settings& s) {
+void readSettings(const Json& value, const std::string& path, PackContext& ctx,
+                  document::Settings& s) {
     Fields f(value, path, ctx);
     if (!f.valid()) return;
     readFields(f, document::schema::settingsFields(), s);
@@ -45,14 +46,18 @@ void readSettings(const Json& value, const std::string& path, PackContext& ctx, 
         s.backdropHasPicture = 1;
         s.backdropPictureWidth = s.backdropPicture.width;
         s.backdropPictureHeight = s.backdropPicture.height;
-        if (!s.backdrop) ctx.error(f.pathOf("backdropPicture"), "a backdrop picture is stored only with \"backdrop\": true");
+        if (!s.backdrop)
+            ctx.error(f.pathOf("backdropPicture"),
+                      "a backdrop picture is stored only with \"backdrop\": true");
     }
     if (s.windowWidth <= 0 || s.windowHeight <= 0)
-        ctx.error(path.empty() ? "settings" : path, "windowWidth and windowHeight must be positive");
+        ctx.error(path.empty() ? "settings" : path,
+                  "windowWidth and windowHeight must be positive");
     f.finish();
 }
 
-void readEmbeddedFile(const Json& value, const std::string& path, PackContext& ctx, document::EmbeddedFile& e) {
+void readEmbeddedFile(const Json& value, const std::string& path, PackContext& ctx,
+                      document::EmbeddedFile& e) {
     std::string file;
     const Json* type = nullptr;
     std::optional<Fields> f;
@@ -67,7 +72,8 @@ void readEmbeddedFile(const Json& value, const std::string& path, PackContext& c
     }
     if (e.entryName.empty()) e.entryName = ctx.storedText(fs::path(file).filename().string());
     if (e.entryName.find_first_of("/\\") != std::string::npos)
-        ctx.error(path, "an entry name is a plain file name, without folders: \"" + e.entryName + "\"");
+        ctx.error(path,
+                  "an entry name is a plain file name, without folders: \"" + e.entryName + "\"");
     e.type = embeddedTypeForFile(e.entryName);
     if (type) {
         std::string typePath = joinPath(path, "type");
@@ -78,7 +84,8 @@ void readEmbeddedFile(const Json& value, const std::string& path, PackContext& c
             else
                 ctx.error(typePath, "unknown type \"" + type->get<std::string>() +
                                         "\" (wav, mod, midi, s3m, xm, it, rmi or file)");
-        } else if (parseInt(*type, typePath, ctx, e.type) && !((e.type >= 1 && e.type <= 7) || e.type >= 10)) {
+        } else if (parseInt(*type, typePath, ctx, e.type) &&
+                   !((e.type >= 1 && e.type <= 7) || e.type >= 10)) {
             ctx.error(typePath, "a type is 1 to 7 (sounds) or 10 and above (files)");
         }
     }
@@ -94,27 +101,37 @@ void readWriteOptions(const Json& value, const std::string& path, PackContext& c
     using namespace document::writer;
     Fields f(value, path, ctx);
     if (!f.valid()) return;
-    auto choose = [&](const char* key, auto& target, std::initializer_list<std::pair<const char*, std::decay_t<decltype(target)>>> rows) {
-        std::string name;
-        if (!f.rawText(key, name)) return;
-        for (const auto& row : rows) {
-            if (name == row.first) {
-                target = row.second;
-                return;
+    auto choose =
+        [&](const char* key, auto& target,
+            std::initializer_list<std::pair<const char*, std::decay_t<decltype(target)>>> rows) {
+            std::string name;
+            if (!f.rawText(key, name)) return;
+            for (const auto& row : rows) {
+                if (name == row.first) {
+                    target = row.second;
+                    return;
+                }
             }
-        }
-        std::string names;
-        for (const auto& row : rows) names += names.empty() ? row.first : std::string(", ") + row.first;
-        ctx.error(f.pathOf(key), "unknown form \"" + name + "\" (" + names + ")");
-    };
-    choose("envelope", w.envelope, {{"compressed", EnvelopeForm::Compressed}, {"stored", EnvelopeForm::Stored}, {"plain", EnvelopeForm::Plain}});
+            std::string names;
+            for (const auto& row : rows)
+                names += names.empty() ? row.first : std::string(", ") + row.first;
+            ctx.error(f.pathOf(key), "unknown form \"" + name + "\" (" + names + ")");
+        };
+    choose("envelope", w.envelope,
+           {{"compressed", EnvelopeForm::Compressed},
+            {"stored", EnvelopeForm::Stored},
+            {"plain", EnvelopeForm::Plain}});
     std::initializer_list<std::pair<const char*, ObjectPictureForm>> objectForms = {
         {"zlib", ObjectPictureForm::Zlib}, {"zlibStored", ObjectPictureForm::ZlibStored},
         {"jpeg", ObjectPictureForm::Jpeg}, {"jpegRaw", ObjectPictureForm::JpegRaw},
         {"raw", ObjectPictureForm::Raw},   {"methodRaw", ObjectPictureForm::MethodRaw}};
     choose("objectPictures", w.objectPictures, objectForms);
     choose("picture4", w.picture4, objectForms);
-    choose("pagePictures", w.pagePictures, {{"zlib", PagePictureForm::Zlib}, {"jpeg", PagePictureForm::Jpeg}, {"raw", PagePictureForm::Raw}, {"compressedRaw", PagePictureForm::CompressedRaw}});
+    choose("pagePictures", w.pagePictures,
+           {{"zlib", PagePictureForm::Zlib},
+            {"jpeg", PagePictureForm::Jpeg},
+            {"raw", PagePictureForm::Raw},
+            {"compressedRaw", PagePictureForm::CompressedRaw}});
     choose("blocks", w.blocks, {{"zlib", BlockForm::Zlib}, {"stored", BlockForm::Stored}});
     uint8_t backdropJpeg = w.backdropJpeg ? 1 : 0;
     if (f.byteFlag("backdropJpeg", backdropJpeg)) w.backdropJpeg = backdropJpeg != 0;
@@ -140,8 +157,10 @@ void readDescription(const Json& root, PackContext& ctx, PackResult& result) {
             ctx.codepage = codepage;
         }
     }
-    if (f.integer("version", project.version) && (project.version < 1 || project.version > document::kNewestVersion))
-        ctx.error("version", "a document version runs from 1 to " + std::to_string(document::kNewestVersion));
+    if (f.integer("version", project.version) &&
+        (project.version < 1 || project.version > document::kNewestVersion))
+        ctx.error("version",
+                  "a document version runs from 1 to " + std::to_string(document::kNewestVersion));
     result.options.version = project.version;
     if (const Json* w = f.take("write")) readWriteOptions(*w, "write", ctx, result.options);
     if (const Json* s = f.take("settings")) readSettings(*s, "settings", ctx, project.settings);
@@ -160,7 +179,8 @@ void readDescription(const Json& root, PackContext& ctx, PackResult& result) {
         }
     }
     if (const Json* m = f.take("masterPage")) readPage(*m, "masterPage", ctx, project.masterPage);
-    if (const Json* m = f.take("masterLayer")) readPage(*m, "masterLayer", ctx, project.masterLayer);
+    if (const Json* m = f.take("masterLayer"))
+        readPage(*m, "masterLayer", ctx, project.masterLayer);
     f.points("windowShapePoints", project.windowShapePoints);
     std::string mask;
     if (f.rawText("windowShapeMask", mask) &&
@@ -173,7 +193,8 @@ void readDescription(const Json& root, PackContext& ctx, PackResult& result) {
         } else {
             project.embeddedFiles.resize(files->size());
             for (size_t i = 0; i < files->size(); ++i)
-                readEmbeddedFile((*files)[i], indexPath("embeddedFiles", i), ctx, project.embeddedFiles[i]);
+                readEmbeddedFile((*files)[i], indexPath("embeddedFiles", i), ctx,
+                                 project.embeddedFiles[i]);
         }
     }
     f.finish();
@@ -181,12 +202,14 @@ void readDescription(const Json& root, PackContext& ctx, PackResult& result) {
 
 }  // namespace
 
-PackResult buildProject(std::string_view jsonText, const std::string& sourceName, const std::string& baseDir) {
+PackResult buildProject(std::string_view jsonText, const std::string& sourceName,
+                        const std::string& baseDir) {
     PackResult result;
     PackContext ctx(sourceName, baseDir);
     Json root;
     try {
-        root = Json::parse(jsonText.begin(), jsonText.end(), nullptr, true, /*ignore_comments=*/true);
+        root =
+            Json::parse(jsonText.begin(), jsonText.end(), nullptr, true, /*ignore_comments=*/true);
     } catch (const nlohmann::json::parse_error& e) {
         // The library's text names the line and column.
         std::string what = e.what();

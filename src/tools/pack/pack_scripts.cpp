@@ -15,7 +15,11 @@ bool isUtf8(std::string_view s) {
     size_t i = 0;
     while (i < s.size()) {
         unsigned char c = static_cast<unsigned char>(s[i]);
-        size_t extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : 9;
+        size_t extra = c < 0x80         ? 0
+                       : (c >> 5) == 6  ? 1
+                       : (c >> 4) == 14 ? 2
+                       : (c >> 3) == 30 ? 3
+                                        : 9;
         if (extra == 9 || s.size() - i <= extra) return extra == 0;
         for (size_t k = 1; k <= extra; ++k)
             if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
@@ -56,7 +60,8 @@ bool compileSource(std::string_view text, const std::string& sourceName, PackCon
         ok = false;
         if (sink.entries().empty())
             ctx.fileError(sourceName, lineNumber,
-                          scratch.errorText.empty() ? "this line does not compile" : flatten(scratch.errorText));
+                          scratch.errorText.empty() ? "this line does not compile"
+                                                    : flatten(scratch.errorText));
         for (const auto& entry : sink.entries())
             ctx.fileError(sourceName, lineNumber, flatten(entry.request.text));
     });
@@ -66,7 +71,8 @@ bool compileSource(std::string_view text, const std::string& sourceName, PackCon
     if (ok && !blockOk) {
         ok = false;
         if (sink.entries().empty()) ctx.fileError(sourceName, 0, "the script does not compile");
-        for (const auto& entry : sink.entries()) ctx.fileError(sourceName, 0, flatten(entry.request.text));
+        for (const auto& entry : sink.entries())
+            ctx.fileError(sourceName, 0, flatten(entry.request.text));
     }
     return ok;
 }
@@ -93,7 +99,8 @@ void readScript(Fields& fields, const char* key, script::ScriptBlock& out) {
         Fields file(*v, path, ctx);
         std::string name;
         if (!file.rawText("file", name)) {
-            if (!file.has("file")) ctx.error(path, "a script object needs \"file\": the path of a script file");
+            if (!file.has("file"))
+                ctx.error(path, "a script object needs \"file\": the path of a script file");
             file.finish();
             return;
         }

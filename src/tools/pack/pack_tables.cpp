@@ -59,7 +59,7 @@ const NameRow kActions[] = {
 };
 
 const NameRow kEmbeddedTypes[] = {
-    {"wav", 1}, {"mod", 2}, {"midi", 3}, {"mid", 3}, {"s3m", 4},
+    {"wav", 1}, {"mod", 2}, {"midi", 3}, {"mid", 3},   {"s3m", 4},
     {"xm", 5},  {"it", 6},  {"rmi", 7},  {"file", 10},
 };
 
