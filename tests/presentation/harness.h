@@ -1,5 +1,5 @@
 // A small player around the presentation for tests: an in-memory project, the real script
-// engine and command handlers, a virtual-clock event loop and a recording message sink.
+// engine and command handlers, the headless backend's virtual-clock loop and a recording sink.
 #pragma once
 
 #include <memory>
@@ -9,8 +9,8 @@
 #include "gfx/font.h"
 #include "gfx/surface.h"
 #include "platform/event_loop.h"
+#include "platform/headless/headless_backend.h"
 #include "platform/message_box.h"
-#include "platform/timer_queue.h"
 #include "presentation/commands/command_binding.h"
 #include "presentation/presenter.h"
 #include "script/compiler.h"
@@ -18,66 +18,22 @@
 
 namespace kvr::presentation::testing {
 
-// Virtual time: nothing waits; timers fire in order as the clock is advanced.
-class VirtualLoop : public platform::EventLoop {
-public:
-    uint64_t now() const override { return now_; }
-    void setTimer(int id, uint32_t periodMs) override { queue_.set(id, periodMs, now_); }
-    void killTimer(int id) override { queue_.kill(id); }
-    bool hasTimer(int id) const override { return queue_.has(id); }
-    void post(platform::PostedMessage message) override { queue_.post(std::move(message)); }
-    void setHandler(platform::EventHandler* handler) override { handler_ = handler; }
-    int run() override { return code_; }
-    void pump() override { runDue(); }
-    void pumpFor(uint32_t ms) override { advance(ms); }
-    void quit(int code) override {
-        quitting_ = true;
-        code_ = code;
-    }
-    bool quitting() const override { return quitting_; }
-
-    // Moves the clock forward by `ms`, firing every timer that falls due on the way.
-    void advance(uint64_t ms) {
-        const uint64_t end = now_ + ms;
-        for (int guard = 0; guard < 100000 && !quitting_; ++guard) {
-            auto due = queue_.nextDue();
-            if (!due || *due > end) break;
-            now_ = std::max(now_, *due);
-            runDue();
-        }
-        now_ = std::max(now_, end);
-    }
-
-private:
-    void runDue() {
-        while (auto message = queue_.takeMessage())
-            if (handler_) handler_->onMessage(*message);
-        while (auto id = queue_.takeDue(now_))
-            if (handler_) handler_->onTimer(*id);
-    }
-    platform::TimerQueue queue_;
-    platform::EventHandler* handler_ = nullptr;
-    uint64_t now_ = 0;
-    bool quitting_ = false;
-    int code_ = 0;
-};
-
 class LoopPump : public script::MessagePump {
 public:
-    explicit LoopPump(VirtualLoop& loop) : loop_(loop) {}
+    explicit LoopPump(platform::headless::HeadlessLoop& loop) : loop_(loop) {}
     bool dispatchPending() override {
         loop_.pump();
         return !loop_.quitting();
     }
 
 private:
-    VirtualLoop& loop_;
+    platform::headless::HeadlessLoop& loop_;
 };
 
 struct Harness : platform::EventHandler, script::RunnerHost {
     document::Project project;
     platform::RecordingMessageSink messages;
-    VirtualLoop loop;
+    platform::headless::HeadlessLoop loop;  // virtual time: timers fire as it advances
     LoopPump pump{loop};
     script::Engine engine{messages, pump, *this};
     script::Evaluator& evaluator = engine.evaluator();
