@@ -17,6 +17,8 @@ namespace {
 using document::schema::FieldRow;
 using document::schema::FieldType;
 using nlohmann::json;
+using testing::packAndReadBack;
+using testing::PackedProject;
 using testing::TempFolder;
 
 // A value for the row that differs from the record's default, as a description gives it and as
@@ -65,18 +67,10 @@ std::pair<json, json> sampleValue(const FieldRow<R>& row) {
 
 // Packs the description, reads the document back and returns what inspect shows.
 json packReadInspect(const TempFolder& dir, const json& description) {
-    dir.write("project.json", description.dump());
-    std::vector<std::string> errors = packFile(dir.file("project.json"), dir.file("out.kvp"));
-    for (const std::string& e : errors) ADD_FAILURE() << e;
-    document::Project project;
-    platform::RecordingMessageSink sink;
-    document::ReadOptions options;
-    options.messages = &sink;
-    document::ReadResult result = document::ReadDocumentFile(dir.file("out.kvp"), options, project);
-    EXPECT_FALSE(result.failed) << result.error;
+    PackedProject packed = packAndReadBack(dir, description.dump());
     document::inspect::InspectInput in;
-    in.project = &project;
-    in.result = &result;
+    in.project = &packed.project;
+    in.result = &packed.result;
     return document::inspect::projectToJson(in);
 }
 

@@ -15,20 +15,14 @@
 namespace kvr::pack {
 namespace {
 
+using testing::packAndReadBack;
+using testing::PackedProject;
 using testing::TempFolder;
 
 document::Project packAndRead(const TempFolder& dir, const std::string& json) {
-    dir.write("project.json", json);
-    std::vector<std::string> errors = packFile(dir.file("project.json"), dir.file("out.kvp"));
-    for (const std::string& e : errors) ADD_FAILURE() << e;
-    document::Project project;
-    platform::RecordingMessageSink sink;
-    document::ReadOptions options;
-    options.messages = &sink;
-    document::ReadResult result = document::ReadDocumentFile(dir.file("out.kvp"), options, project);
-    EXPECT_FALSE(result.failed) << result.error;
-    EXPECT_TRUE(sink.entries().empty());
-    return project;
+    PackedProject packed = packAndReadBack(dir, json);
+    EXPECT_EQ(packed.messages, 0u);
+    return std::move(packed.project);
 }
 
 script::ScriptBlock compiled(const std::string& text) {

@@ -1,9 +1,13 @@
 #include "pack_test_files.h"
 
+#include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <fstream>
 #include <random>
+
+#include "platform/message_box.h"
+#include "tools/pack/pack.h"
 
 namespace kvr::pack::testing {
 
@@ -119,6 +123,20 @@ std::vector<uint8_t> encodeBmp24(const document::Picture& picture) {
             out.push_back(0);
     }
     return out;
+}
+
+PackedProject packAndReadBack(const TempFolder& dir, const std::string& description) {
+    dir.write("project.json", description);
+    for (const std::string& e : packFile(dir.file("project.json"), dir.file("out.kvp")))
+        ADD_FAILURE() << e;
+    PackedProject packed;
+    platform::RecordingMessageSink sink;
+    document::ReadOptions options;
+    options.messages = &sink;
+    packed.result = document::ReadDocumentFile(dir.file("out.kvp"), options, packed.project);
+    EXPECT_FALSE(packed.result.failed) << packed.result.error;
+    packed.messages = sink.entries().size();
+    return packed;
 }
 
 }  // namespace kvr::pack::testing

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "document/document_reader.h"
 #include "document/picture.h"
+#include "document/project.h"
 
 namespace kvr::pack::testing {
 
@@ -28,5 +30,14 @@ private:
 document::Picture patternPicture(int32_t width, int32_t height);
 std::vector<uint8_t> encodePngRgb(const document::Picture& picture);
 std::vector<uint8_t> encodeBmp24(const document::Picture& picture);
+
+// A description packed into "out.kvp" of `dir` and read back. Pack errors and a failed read are
+// reported as test failures; `messages` counts the boxes the read raised.
+struct PackedProject {
+    document::Project project;
+    document::ReadResult result;
+    size_t messages = 0;
+};
+PackedProject packAndReadBack(const TempFolder& dir, const std::string& description);
 
 }  // namespace kvr::pack::testing

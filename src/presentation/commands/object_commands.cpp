@@ -246,19 +246,21 @@ CellAddress cellAddress(CommandContext& ctx) {
     return address;
 }
 
-MatrixCells* matrixOf(Presenter& presenter, ObjectRecord& object) {
-    if (object.kind != KIND_MATRIX) return nullptr;
-    MatrixCells& cells = presenter.stage().runtime(object).cells;
-    const document::MatrixShape shape(object);
+// The matrix a MatrixSet or MatrixGet line names, with its cells ready; null when the line has
+// no value argument or names no matrix.
+MatrixCells* matrixCells(CommandContext& ctx, Presenter& presenter, ObjectRecord*& object) {
+    if (ctx.line.argument.empty()) return nullptr;
+    object = presenter.findMatrixTarget(ctx.object);
+    if (object == nullptr || object->kind != KIND_MATRIX) return nullptr;
+    MatrixCells& cells = presenter.stage().runtime(*object).cells;
+    const document::MatrixShape shape(*object);
     cells.ensure(shape.columns(), shape.rows(), shape.initialValue());
     return &cells;
 }
 
 void matrixSet(CommandContext& ctx, Presenter& presenter) {
-    if (ctx.line.argument.empty()) return;
-    ObjectRecord* object = presenter.findMatrixTarget(ctx.object);
-    if (object == nullptr) return;
-    MatrixCells* cells = matrixOf(presenter, *object);
+    ObjectRecord* object = nullptr;
+    MatrixCells* cells = matrixCells(ctx, presenter, object);
     if (cells == nullptr) return;
     const CellAddress at = cellAddress(ctx);
     const double value = numberArgument(ctx.evaluator, ctx.line.argument);
@@ -271,10 +273,8 @@ void matrixSet(CommandContext& ctx, Presenter& presenter) {
 }
 
 void matrixGet(CommandContext& ctx, Presenter& presenter) {
-    if (ctx.line.argument.empty()) return;
-    ObjectRecord* object = presenter.findMatrixTarget(ctx.object);
-    if (object == nullptr) return;
-    MatrixCells* cells = matrixOf(presenter, *object);
+    ObjectRecord* object = nullptr;
+    MatrixCells* cells = matrixCells(ctx, presenter, object);
     if (cells == nullptr) return;
     const CellAddress at = cellAddress(ctx);
     const int value = cells->get(at.column, at.row);
