@@ -69,6 +69,7 @@ void Presenter::setHiddenGuarded(Page& page, ObjectRecord& object, bool hidden, 
             invalidate(gfx::inflate(objectBounds(*m), 2, 2));
         }
     }
+    if (!hidden) cancelFade(object);
     object.hidden = hidden ? 1 : 0;
 }
 

@@ -162,6 +162,14 @@ void Presenter::drawObject(gfx::Canvas& canvas, ObjectRecord& object, int dx, in
     canvas.restore();
 }
 
+gfx::Size Presenter::measureText(const document::Font& font, std::string_view text) {
+    gfx::Surface probe(1, 1);
+    gfx::Canvas canvas(probe);
+    PaintContext pc = contextFor(canvas, stage_, services_, *pictures_);
+    canvas.selectFont(objectFont(pc, font));
+    return canvas.textExtent(text);
+}
+
 void Presenter::measureObject(ObjectRecord& object) {
     gfx::Surface probe(1, 1);
     gfx::Canvas canvas(probe);
