@@ -218,3 +218,26 @@ TEST_F(CommandsTest, EnvironmentObjectArgumentsAreNamesUnlessStringVariables) {
     EXPECT_EQ(h.number("c"), 73);
     h.evaluator.setHost(nullptr);
 }
+
+TEST_F(CommandsTest, CloneMeasuresAsTheObjectItDraws) {
+    // A clone's own record may be of any kind; its text names the object it draws.
+    for (const int kind : {KIND_TEXT, KIND_RECTANGLE}) {
+        SCOPED_TRACE(kind);
+        Harness local;
+        document::Page& p = local.addPage("Page");
+        Harness::add(p, KIND_RECTANGLE, "Original", {10, 10, 30, 22});
+        document::ObjectRecord& clone =
+            Harness::add(p, kind, "Copy", {100, 50, 101, 51});
+        clone.isClone = 1;
+        clone.text = "Original";
+        local.make({320, 200});
+        local.presenter->start();
+        EnvironmentHost host(*local.presenter, nullptr, nullptr);
+        local.evaluator.setHost(&host);
+        local.run("w = objectwidth(Copy)\nh = objectheight(Copy)\nx = objectx(Copy)");
+        EXPECT_EQ(local.number("w"), 20);
+        EXPECT_EQ(local.number("h"), 12);
+        EXPECT_EQ(local.number("x"), 100);
+        local.evaluator.setHost(nullptr);
+    }
+}
