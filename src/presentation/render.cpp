@@ -139,7 +139,9 @@ void Presenter::drawObject(gfx::Canvas& canvas, ObjectRecord& object, int dx, in
     DrawTarget target{object, stage_.runtime(object), eff, forClone};
     canvas.save();
     if (object.kind == KIND_PLUGIN) {
-        if (object.hidden == 0 && object.shown != 0) paintPluginPlaceholder(pc, target);
+        // A plug-in decides about its own visibility, so the hidden and shown flags are not
+        // tested: one whose library did not load is reported as missing either way.
+        paintPluginPlaceholder(pc, target);
         canvas.restore();
         return;
     }
