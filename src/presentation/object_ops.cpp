@@ -28,7 +28,7 @@ ObjectRecord* Presenter::findTarget(const std::string& rawName) {
         };
     }
     std::string name = document::ApplyIndexSuffix(rawName, variableNumber);
-    if (vars != nullptr) name = vars->objectArgument(name);
+    if (vars != nullptr) name = vars->textArgument(name);
     return document::FindCommandTarget(project(), name, stage_.currentPage());
 }
 

@@ -196,7 +196,8 @@ public:
     gfx::Rect paint(gfx::Surface& frame);
     // Repaints `area` of `frame` whatever is invalid.
     void paintArea(gfx::Surface& frame, const gfx::Rect& area);
-    // Sizes a Text object for its text as drawing it would (commands that change texts).
+    // Sizes a Text object for its text, and a clone for the object it draws, as drawing would
+    // (commands that change texts, the object-size functions).
     void measureObject(ObjectRecord& object);
     // The size of `text` in an object's font.
     gfx::Size measureText(const document::Font& font, std::string_view text);

@@ -61,9 +61,10 @@ void MainWindow::initialise() {
     // Locking the task-switching keys is left to the desktop: a player cannot take them away
     // from the user on a Linux desktop.
     SetCommandLineVariables(request_.args);
-    // The first page waits 10 ms for the window.
+    // The first picture shows the page as its entry script left it; a script that waits
+    // (video, MoveTo, Refresh) runs 10 ms later, once the window shows the page.
     session_->runEntryScript(10);
-    session_->present();
+    session_->present(true);
 }
 
 void MainWindow::applyDisplayMode() {
@@ -375,6 +376,7 @@ void MainWindow::switchToPendingProject() {
         if (!pendingPage_.empty()) startPage = std::max(0, session_->findPage(pendingPage_));
         session_->enterStartPage(startPage);
         session_->runEntryScript(1);
+        session_->present(true);
     }
     pendingProject_.clear();
     pendingPage_.clear();

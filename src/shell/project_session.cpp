@@ -185,9 +185,7 @@ const LoadedProject& ProjectSession::loaded() const { return parts_->loaded; }
 script::Engine& ProjectSession::engine() { return parts_->engine; }
 presentation::Presenter& ProjectSession::presenter() { return *parts_->presenter; }
 
-void ProjectSession::enterStartPage(int startIndex) {
-    if (presenter().enterStartPage(startIndex)) present(true);
-}
+void ProjectSession::enterStartPage(int startIndex) { presenter().enterStartPage(startIndex); }
 
 void ProjectSession::runEntryScript(uint32_t delayMs) { presenter().runEnterScript(delayMs); }
 

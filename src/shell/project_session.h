@@ -54,8 +54,9 @@ public:
     script::VariableStore& variables() { return engine().variables(); }
     presentation::Presenter& presenter();
 
-    // Enters the page at `startIndex` (0-based) with its masters and draws it; the entry script
-    // runs separately (runEntryScript), once the command-line variables are set.
+    // Enters the page at `startIndex` (0-based) with its masters and marks it all for drawing;
+    // the entry script runs separately (runEntryScript), once the command-line variables are
+    // set, and the first picture is drawn after it (present).
     void enterStartPage(int startIndex);
     // Runs the current page's entry script now, or after `delayMs` when it must wait for the
     // window (video, MoveTo, Refresh).
