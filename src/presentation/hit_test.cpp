@@ -61,8 +61,7 @@ bool hitsPictureOrMask(const ObjectRecord& o, int x, int y) {
 }  // namespace
 
 bool dragScrollsPicture(const ObjectRecord& o) {
-    return o.kind == KIND_BITMAP && o.draggable != 0 && o.stretchToFit == 0 &&
-           o.centrePicture == 0;
+    return o.kind == KIND_BITMAP && o.draggable != 0 && o.stretchToFit == 0 && o.centrePicture == 0;
 }
 
 bool takesPointer(const ObjectRecord& o) {

@@ -29,8 +29,8 @@ constexpr uint32_t kBubbleDelayMs = 500;
 gfx::Point limitPictureScroll(const ObjectRecord& o, gfx::Point want) {
     const document::Picture& picture = document::PictureOptions(o).shownPicture();
     auto limit = [](int64_t value, int64_t room) {
-        return static_cast<int32_t>(std::clamp(value, std::min<int64_t>(0, room),
-                                               std::max<int64_t>(0, room)));
+        return static_cast<int32_t>(
+            std::clamp(value, std::min<int64_t>(0, room), std::max<int64_t>(0, room)));
     };
     const int64_t w = static_cast<int64_t>(o.rect.right) - o.rect.left;
     const int64_t h = static_cast<int64_t>(o.rect.bottom) - o.rect.top;
@@ -107,7 +107,8 @@ void Interaction::pointerMove(int x, int y) {
         if (e.changed) {
             presenter_.invalidate(bubble_.lastArea());
             if (services_.log != nullptr)
-                services_.log->write("tooltip", {{"text", bubble_.text()}, {"shown", bubble_.shown()}});
+                services_.log->write("tooltip",
+                                     {{"text", bubble_.text()}, {"shown", bubble_.shown()}});
         }
     };
     bubbleEffect(bubble_.moved({x, y}));
@@ -228,9 +229,9 @@ void Interaction::wheel(int x, int y, int notches) {
 }
 
 void Interaction::storeMatrixCell(ObjectRecord& object, int x, int y) {
-    const CellPosition cell = matrixCellAt(x, y, object.rect.left, object.rect.top, 0, 0,
-                                           object.picture(1).width, object.picture(1).height,
-                                           object.styleA, object.styleB);
+    const CellPosition cell =
+        matrixCellAt(x, y, object.rect.left, object.rect.top, 0, 0, object.picture(1).width,
+                     object.picture(1).height, object.styleA, object.styleB);
     if (script::Evaluator* evaluator = presenter_.services().evaluator) {
         evaluator->variables().setNumber("MXCOL", cell.column);
         evaluator->variables().setNumber("MXROW", cell.row);

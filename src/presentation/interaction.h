@@ -52,8 +52,8 @@ public:
     virtual ~MediaActions() = default;
     // A media string of an object or a page (a sound file, ".mp3" with a song list ...).
     virtual void perform(const std::string& mediaString) = 0;
-    virtual void stopStream() = 0;           // and reset the player's sound state
-    virtual void playOrResumeStream() = 0;   // toggles pause while playing
+    virtual void stopStream() = 0;          // and reset the player's sound state
+    virtual void playOrResumeStream() = 0;  // toggles pause while playing
     virtual void togglePauseStream() = 0;
     virtual void seekStream(int deltaMs) = 0;
     virtual void video(ObjectRecord& target, VideoOperation operation) = 0;
@@ -73,11 +73,11 @@ public:
 };
 
 struct InteractionServices {
-    platform::EventLoop* loop = nullptr;   // bubble and paragraph timers; null: none start
-    platform::EventLog* log = nullptr;     // "cursor", "tooltip" and "focus" events
+    platform::EventLoop* loop = nullptr;  // bubble and paragraph timers; null: none start
+    platform::EventLog* log = nullptr;    // "cursor", "tooltip" and "focus" events
     platform::Clipboard* clipboard = nullptr;
-    MediaActions* media = nullptr;         // null: no sound engine
-    ClickActions* actions = nullptr;       // null: program, project and window actions do nothing
+    MediaActions* media = nullptr;    // null: no sound engine
+    ClickActions* actions = nullptr;  // null: program, project and window actions do nothing
     std::function<void(int cursor)> showCursor;  // 0 the default, 1-17, kGrabCursor
     // Whether cursor number 1-17 has a picture (a project cursor may be missing); empty: all do.
     std::function<bool(int cursor)> cursorAvailable;
@@ -186,7 +186,7 @@ private:
     gfx::Point pressPoint_{};
     ObjectRecord* dragScroll_ = nullptr;
     gfx::Point dragScrollStart_{};
-    ObjectRecord* hotObject_ = nullptr;  // the object the last move returned
+    ObjectRecord* hotObject_ = nullptr;      // the object the last move returned
     ObjectRecord* heldParagraph_ = nullptr;  // a paragraph whose arrow is held
     int cursor_ = 0;
     gfx::Point lastPointer_{-1, -1};

@@ -21,9 +21,7 @@ namespace {
 // A box never holds more than a desktop's single-line editor does.
 constexpr size_t kMaxEditLength = 32767;
 
-EditBoxState& editOf(Presenter& p, const ObjectRecord& box) {
-    return p.stage().runtime(box).edit;
-}
+EditBoxState& editOf(Presenter& p, const ObjectRecord& box) { return p.stage().runtime(box).edit; }
 
 // The selection as [from, to), or from == to when there is none.
 std::pair<int, int> selectionOf(const EditBoxState& e) {
@@ -191,8 +189,7 @@ bool Interaction::editKey(ObjectRecord& box, const std::string& key, unsigned mo
         std::string text = services_.clipboard->text();
         // One line: the paste ends at the first line break.
         text = text.substr(0, text.find_first_of("\r\n"));
-        if (editInsert(box, document::utf8ToCodepage(text, services_.codepage)))
-            editChanged(box);
+        if (editInsert(box, document::utf8ToCodepage(text, services_.codepage))) editChanged(box);
         return true;
     }
     if (key == "BackSpace" || key == "Delete") {

@@ -50,9 +50,8 @@ ObjectRecord* Interaction::hitTest(Page& page, int x, int y) {
         ObjectRecord& o = *it;
         if (!takesPointer(o)) continue;
         // Only a shaped button's test depends on its state.
-        const int state = o.kind == KIND_BITMAP_BUTTON && o.param2 != 0
-                              ? stage.runtime(o).pointerState
-                              : 0;
+        const int state =
+            o.kind == KIND_BITMAP_BUTTON && o.param2 != 0 ? stage.runtime(o).pointerState : 0;
         if (hitsObject(o, state, x, y, 0, true)) return &o;
     }
     return nullptr;
@@ -75,9 +74,7 @@ void Interaction::leaveHover(Page& page, LayerState& layer) {
     if (layer.hoverShown != nullptr && layer.hot != nullptr) {
         ObjectRecord& shown = *layer.hoverShown;
         switch (layer.hot->overMode) {
-        case 0:
-            presenter_.setHidden(page, shown, true);
-            break;
+        case 0: presenter_.setHidden(page, shown, true); break;
         case 1: {
             // Drawn blended, it fades from full opacity; otherwise it goes at the first tick.
             const bool blended = shown.blend != 0;
@@ -194,6 +191,8 @@ ObjectRecord* Interaction::layerPress(Page& page, int x, int y) {
         return object;
     }
 
+    // A press without a move before it (a touch, a scripted press) still ends the old hover.
+    if (layer.hot != object) leaveHover(page, layer);
     layer.hot = object;
     layer.pressed = object;
     layer.buttonDown = true;

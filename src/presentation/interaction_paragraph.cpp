@@ -69,7 +69,8 @@ void Interaction::paragraphThumbDrag(LayerState& layer, ObjectRecord& paragraph,
     ObjectRuntime& rt = presenter_.stage().runtime(paragraph);
     const int total = static_cast<int>(rt.paragraphLines.size());
     const int64_t top = std::min(paragraph.rect.top, paragraph.rect.bottom);
-    const int64_t height = std::abs(static_cast<int64_t>(paragraph.rect.bottom) - paragraph.rect.top);
+    const int64_t height =
+        std::abs(static_cast<int64_t>(paragraph.rect.bottom) - paragraph.rect.top);
     if (total <= 0 || height <= 30) return;
     const double linePixels = static_cast<double>(height - 30) / total;
     const double line = static_cast<double>(y - layer.thumbOffset - top - kBarWidth) / linePixels;

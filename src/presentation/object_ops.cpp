@@ -44,8 +44,11 @@ ObjectRecord* Presenter::findMirror(const std::string& name) {
 void Presenter::writeMirror(const std::string& name, const std::string& text) {
     ObjectRecord* object = findMirror(name);
     if (object == nullptr) return;
+    // A Text object takes the size of its new text: both the old and the new place repaint.
+    invalidate(gfx::inflate(objectBounds(*object), 2, 2));
     object->text = text;
     stage_.runtime(*object).layoutValid = false;
+    measureObject(*object);
     invalidate(gfx::inflate(objectBounds(*object), 2, 2));
 }
 

@@ -138,7 +138,8 @@ CursorImages::CursorImages(const document::Project& project) {
         if (entry.source == document::CursorEntry::Source::Player) {
             slot = playerCursor(number);
         } else if (entry.source == document::CursorEntry::Source::Project) {
-            const document::EmbeddedFile* file = document::FindEmbedded(project, entry.embeddedName);
+            const document::EmbeddedFile* file =
+                document::FindEmbedded(project, entry.embeddedName);
             if (file == nullptr) continue;
             std::vector<uint8_t> bytes = file->data;
             if (bytes.empty() && !file->path.empty())

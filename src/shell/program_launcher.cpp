@@ -14,9 +14,8 @@ namespace {
 int waitLimitOf(const std::string& word, size_t nameLength) {
     if (word.size() <= nameLength || word[nameLength] != '(') return -1;
     const size_t close = word.find(')', nameLength);
-    const std::string digits = word.substr(nameLength + 1, close == std::string::npos
-                                                               ? std::string::npos
-                                                               : close - nameLength - 1);
+    const std::string digits = word.substr(
+        nameLength + 1, close == std::string::npos ? std::string::npos : close - nameLength - 1);
     if (digits.empty() || digits.size() > 9 ||
         digits.find_first_not_of("0123456789") != std::string::npos)
         return -1;
@@ -126,9 +125,9 @@ int ProgramLauncher::runProgram(const std::string& target, const std::string& pa
     // Hiding, sizing and raising another program's window are left to the desktop.
     const platform::LaunchResult result = services_.processes.launch(request);
     if (!result.started) {
-        services_.messages.inform(result.error.empty() ? "The program could not be started."
-                                                       : result.error,
-                                  "Error", platform::Icon::Information);
+        services_.messages.inform(
+            result.error.empty() ? "The program could not be started." : result.error, "Error",
+            platform::Icon::Information);
         return 0;
     }
     return options.wait ? result.exitCode : 0;
@@ -136,8 +135,8 @@ int ProgramLauncher::runProgram(const std::string& target, const std::string& pa
 
 int ProgramLauncher::openDocument(const std::string& target, const std::string& parameters) {
     platform::LaunchRequest request;
-    const bool address = target.find("://") != std::string::npos ||
-                         ascii::lower(target.substr(0, 7)) == "mailto:";
+    const bool address =
+        target.find("://") != std::string::npos || ascii::lower(target.substr(0, 7)) == "mailto:";
     request.program = address ? target : hostPath(target);
     request.arguments = splitParameters(parameters);
     request.document = true;

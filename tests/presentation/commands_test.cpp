@@ -226,8 +226,7 @@ TEST_F(CommandsTest, CloneMeasuresAsTheObjectItDraws) {
         Harness local;
         document::Page& p = local.addPage("Page");
         Harness::add(p, KIND_RECTANGLE, "Original", {10, 10, 30, 22});
-        document::ObjectRecord& clone =
-            Harness::add(p, kind, "Copy", {100, 50, 101, 51});
+        document::ObjectRecord& clone = Harness::add(p, kind, "Copy", {100, 50, 101, 51});
         clone.isClone = 1;
         clone.text = "Original";
         local.make({320, 200});
