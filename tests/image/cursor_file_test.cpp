@@ -28,8 +28,8 @@ std::vector<uint8_t> twoColourCursor() {
     put16(image, 1);
     put16(image, 1);
     for (int i = 0; i < 6; ++i) put32(image, i == 4 ? 2 : 0);
-    put32(image, 0x000000);  // palette: black
-    put32(image, 0xFFFFFF);  // white
+    put32(image, 0x000000);               // palette: black
+    put32(image, 0xFFFFFF);               // white
     for (int pass = 0; pass < 2; ++pass)  // colour bits, then mask bits, bottom row first
         for (int row = 31; row >= 0; --row)
             for (int byte = 0; byte < 4; ++byte) {
@@ -59,8 +59,8 @@ TEST(CursorFile, TwoColourCursorWithMaskAndHotSpot) {
     EXPECT_EQ(cursor->height, 32);
     EXPECT_EQ(cursor->hotX, 3);
     EXPECT_EQ(cursor->hotY, 4);
-    EXPECT_EQ(cursor->argb[0], 0xFFFFFFFFu);                // top-left: white, shown
-    EXPECT_EQ(cursor->argb[31 * 32 + 31], 0x00000000u);     // bottom-right: the screen
+    EXPECT_EQ(cursor->argb[0], 0xFFFFFFFFu);             // top-left: white, shown
+    EXPECT_EQ(cursor->argb[31 * 32 + 31], 0x00000000u);  // bottom-right: the screen
 }
 
 TEST(CursorFile, DamagedFilesGiveNothing) {

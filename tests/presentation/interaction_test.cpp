@@ -139,9 +139,8 @@ TEST(Interaction, ClickActionsNeedThePressAndTheReleaseOnTheSameObject) {
     h.click(10, 10);
     h.click(60, 10);
     h.click(110, 10);
-    EXPECT_EQ(h.recorder.calls,
-              (std::vector<std::string>{"open other.kvp page  Intro", "launch tool WAIT 1",
-                                        "minimise"}));
+    EXPECT_EQ(h.recorder.calls, (std::vector<std::string>{"open other.kvp page  Intro",
+                                                          "launch tool WAIT 1", "minimise"}));
     EXPECT_EQ(h.number("CBK_ReturnVal"), 7);
     EXPECT_EQ(shown.text, "7");
     EXPECT_EQ(h.number("afterRun"), 1);  // the script runs after a run action
@@ -166,7 +165,7 @@ TEST(Interaction, AScriptThatHidesThePressedObjectOrLeavesThePageIsSafe) {
     h.click(10, 10);
     EXPECT_EQ(h.object("Hider").hidden, 1);
     EXPECT_EQ(h.object("Held").hidden, 1);  // the release still hides what the press held
-    h.click(10, 10);                         // a hidden object is never hit
+    h.click(10, 10);                        // a hidden object is never hit
     h.click(60, 10);
     EXPECT_EQ(h.currentPageName(), "Two");
     // The release fell on the new page's object, which was not pressed: no click there.
@@ -239,7 +238,10 @@ TEST(Interaction, EditBoxFiltersAndLimits) {
     const Case cases[] = {
         {1, "a.-12", "-12"},
         {2, "1e-5x", "1e-5"},
-        {0, "ab\x01\xff" "c", "abc"},
+        {0,
+         "ab\x01\xff"
+         "c",
+         "abc"},
     };
     for (const Case& c : cases) {
         Player h;
@@ -255,7 +257,7 @@ TEST(Interaction, EditBoxFiltersAndLimits) {
             // Bytes above 127 are typed as the code page's characters.
             const unsigned char byte = static_cast<unsigned char>(*p);
             std::string utf8 = byte < 0x80 ? std::string(1, *p)
-                                            : std::string{char(0xC3), char(0x80 + (byte & 0x3F))};
+                                           : std::string{char(0xC3), char(0x80 + (byte & 0x3F))};
             ia.typed(utf8);
         }
         EXPECT_EQ(box.text, c.kept) << c.typed;
