@@ -24,7 +24,7 @@ MainWindow::~MainWindow() {
 std::unique_ptr<ProjectSession> MainWindow::makeSession(LoadedProject project,
                                                         script::VariableStore carried) {
     SessionServices s{services_.platform, services_.log, services_.load.codepage,
-                      [this] { ConfirmClose(); }};
+                      [this] { ConfirmClose(); }, services_.scriptLineBudget};
     return std::make_unique<ProjectSession>(std::move(project), std::move(s), std::move(carried));
 }
 

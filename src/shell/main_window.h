@@ -32,6 +32,8 @@ struct ShellServices {
     platform::SettingsStore& settings;
     platform::EventLog& log;
     LoadOptions load;  // how further projects are read (hand-over, timer 999)
+    // Script lines each opened project may run in all (see SessionServices).
+    uint64_t scriptLineBudget = 0;
 };
 
 class MainWindow : public platform::EventHandler {

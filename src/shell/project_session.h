@@ -31,6 +31,9 @@ struct SessionServices {
     std::string codepage = "CP1252";
     // Closes the player (the Exit command, the exit timer, "No" to a script error's question).
     std::function<void()> exitPlayer;
+    // Script lines this session may run in all before every run is stopped (0: no limit; see
+    // ScriptRunner::setLineBudget).
+    uint64_t scriptLineBudget = 0;
 };
 
 class ProjectSession {
