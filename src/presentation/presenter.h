@@ -18,6 +18,7 @@
 
 #include "document/project.h"
 #include "gfx/geometry.h"
+#include "platform/wall_clock.h"
 #include "presentation/stage.h"
 #include "script/screen_rect.h"
 
@@ -87,6 +88,8 @@ struct PresenterServices {
     std::function<std::string()> currentFile;
     // Closes the player as the Exit command does (the exit timer).
     std::function<void()> exitPlayer;
+    // The date and time that clock objects show; null: the system clock.
+    const platform::WallClock* clock = nullptr;
 };
 
 enum class NavigationMode : int { First = 0, Last = 1, Previous = 2, Next = 3 };
@@ -99,6 +102,10 @@ public:
     Stage& stage() { return stage_; }
     document::Project& project() { return stage_.project(); }
     PresenterServices& services() { return services_; }
+    // The services' clock, or the system clock when none was given.
+    const platform::WallClock& clock() const {
+        return services_.clock ? *services_.clock : systemClock_;
+    }
 
     // ---- Navigation and the page lifecycle (navigation.cpp) ----
     // Enters the first page at start-up (masters included) and defers its entry script by 10 ms.
@@ -258,6 +265,7 @@ private:
 
     Stage stage_;
     PresenterServices services_;
+    platform::SystemWallClock systemClock_;
     std::unique_ptr<class PictureCache> pictures_;
     bool mastersEntered_ = false;
     bool enterPending_ = false;

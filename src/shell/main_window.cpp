@@ -31,7 +31,8 @@ std::unique_ptr<ProjectSession> MainWindow::makeSession(LoadedProject project,
         [this] { ConfirmClose(); },
         [this](const std::string& path, const std::string& page) { requestProject(path, page); },
         [this] { Minimise(); },
-        services_.playerProgram};
+        services_.playerProgram,
+        services_.scriptLineBudget};
     return std::make_unique<ProjectSession>(std::move(project), std::move(s), std::move(carried));
 }
 
