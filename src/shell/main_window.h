@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "audio/playback_service.h"
 #include "document/project.h"
 #include "platform/backend.h"
 #include "platform/settings_store.h"
@@ -31,7 +32,8 @@ struct ShellServices {
     platform::Platform& platform;
     platform::SettingsStore& settings;
     platform::EventLog& log;
-    LoadOptions load;  // how further projects are read (hand-over, timer 999)
+    LoadOptions load;       // how further projects are read (hand-over, timer 999)
+    std::string soundfont;  // General MIDI soundfont for MIDI music; empty: the default
 };
 
 class MainWindow : public platform::EventHandler {
@@ -84,6 +86,9 @@ private:
 
     ShellServices services_;
     StartRequest request_;
+    // The playback service, created with the window when the project asks for sound output;
+    // it outlives the sessions that play through it.
+    std::unique_ptr<audio::PlaybackService> audio_;
     std::unique_ptr<ProjectSession> session_;
     InstanceServer* instance_ = nullptr;
 

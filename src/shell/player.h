@@ -19,6 +19,7 @@ namespace kvr::shell {
 struct PlayerOptions {
     std::string selfPath;  // this program (a bundled player carries a project)
     std::string codepage = "CP1252";
+    std::string soundfont;  // General MIDI soundfont; empty: the installed default
 };
 
 enum class StartResult {

@@ -9,6 +9,7 @@
 #include "presentation/environment.h"
 #include "presentation/picture_files.h"
 #include "presentation/presenter.h"
+#include "shell/audio_page_media.h"
 #include "shell/host_path.h"
 #include "shell/path_macros.h"
 #include "shell/temp_folder.h"
@@ -58,6 +59,7 @@ struct ProjectSession::Parts : script::RunnerHost {
     gfx::Surface frame;
     LoopPump pump;
     script::Engine engine;
+    std::unique_ptr<AudioPageMedia> media;
     std::unique_ptr<presentation::Presenter> presenter;
     std::unique_ptr<PathEvalHost> pathHost;
     std::unique_ptr<presentation::EnvironmentHost> environment;
@@ -114,6 +116,9 @@ ProjectSession::ProjectSession(LoadedProject project, SessionServices services,
     // one runs it is empty, as at start.
     ps.currentFile = [] { return std::string(); };
     ps.exitPlayer = [&m] { m.exitPlayer(); };
+    if (m.services.audio)
+        m.media = std::make_unique<AudioPageMedia>(*m.services.audio, ps.hostFileName);
+    ps.media = m.media.get();
     m.presenter = std::make_unique<presentation::Presenter>(m.loaded.project, ps);
 
     presentation::commands::registerCommands(m.engine.commands(), *m.presenter);

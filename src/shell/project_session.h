@@ -22,6 +22,9 @@
 namespace kvr::presentation {
 class Presenter;
 }
+namespace kvr::audio {
+class PlaybackService;
+}
 
 namespace kvr::shell {
 
@@ -31,6 +34,8 @@ struct SessionServices {
     std::string codepage = "CP1252";
     // Closes the player (the Exit command, the exit timer, "No" to a script error's question).
     std::function<void()> exitPlayer;
+    // The playback service; null when the project has no sound output.
+    audio::PlaybackService* audio = nullptr;
 };
 
 class ProjectSession {

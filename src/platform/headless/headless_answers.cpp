@@ -101,9 +101,12 @@ LaunchResult HeadlessLauncher::launch(const LaunchRequest& request) {
     return result;
 }
 
-bool initHeadless(const BackendOptions& options, Platform& platform, std::string&) {
+bool initHeadless(const BackendOptions& options, Platform& platform, std::string& error) {
+    auto audio = std::make_unique<HeadlessAudioDevice>();
+    if (!options.audioOut.empty() && !audio->writeTo(options.audioOut, error)) return false;
     auto answers = std::make_shared<AnswerQueues>();
     auto loop = std::make_unique<HeadlessLoop>();
+    loop->setClockListener([device = audio.get()](uint64_t now) { device->advanceTo(now); });
     if (options.log) {
         HeadlessLoop* raw = loop.get();
         options.log->setClock([raw] { return raw->now(); });
@@ -117,7 +120,7 @@ bool initHeadless(const BackendOptions& options, Platform& platform, std::string
     platform.dialogs = std::make_unique<HeadlessDialogs>(options.log, answers.get());
     platform.clipboard = std::make_unique<MemoryClipboard>();
     platform.processes = std::make_unique<HeadlessLauncher>(options.log);
-    platform.audio = std::make_unique<NullAudioDevice>();
+    platform.audio = std::move(audio);
     platform.keepAlive = answers;
     return true;
 }

@@ -1,0 +1,145 @@
+// The mixer through the engine, measured on what comes out: level, frequency, balance, silence
+// after stop, loop continuation, end of stream, and the command queue under load.
+#include "audio/sound_engine.h"
+
+#include <gtest/gtest.h>
+
+#include "audio/decoder.h"
+#include "audio/mixer.h"
+#include "audio_test_util.h"
+
+namespace kvr::audio {
+namespace {
+
+using test::Measure;
+using test::measure;
+using test::slice;
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sine_ = dir_.file("sine.wav");
+        test::writeSine(sine_, 1000, 0.5);
+        std::string error;
+        ASSERT_TRUE(engine_.start(error)) << error;
+    }
+    std::unique_ptr<Decoder> sine() { return openDecoder(sine_, {}).decoder; }
+
+    test::TempDir dir_;
+    std::string sine_;
+    test::PulledDevice device_;
+    SoundEngine engine_{device_};
+};
+
+TEST_F(EngineTest, PlaysAtLevelAndFrequencyThenEnds) {
+    VoiceId v = engine_.play(sine(), {});
+    ASSERT_NE(v, 0u);
+    auto out = device_.pull(700);
+    Measure m = measure(slice(out, 0, 480));
+    EXPECT_NEAR(m.left, 0.5 / std::sqrt(2.0), 0.01);
+    EXPECT_NEAR(m.right, m.left, 0.001);
+    EXPECT_NEAR(m.hz, 1000, 5);
+    EXPECT_EQ(measure(slice(out, 510, 700)).left, 0.0);  // silence after its end
+    EXPECT_EQ(engine_.poll(), std::vector<VoiceId>{v});
+    EXPECT_TRUE(engine_.ended(v));
+    EXPECT_EQ(engine_.mixedFrames(v), 22050);
+}
+
+TEST_F(EngineTest, VolumeAndPanShapeTheLevels) {
+    struct Case {
+        float volume, pan, left, right;
+    } cases[] = {
+        {0.5f, 0.0f, 0.5f, 0.5f}, {1.0f, -1.0f, 1.0f, 0.0f}, {1.0f, 1.0f, 0.0f, 1.0f},
+        {1.0f, 0.5f, 0.5f, 1.0f}, {0.0f, 0.0f, 0.0f, 0.0f},
+    };
+    const double full = 0.5 / std::sqrt(2.0);
+    for (const Case& c : cases) {
+        VoiceSettings s;
+        s.volume = c.volume;
+        s.pan = c.pan;
+        VoiceId v = engine_.play(sine(), s);
+        Measure m = measure(slice(device_.pull(300), 50, 300));
+        EXPECT_NEAR(m.left, full * c.left, 0.01) << c.volume << " " << c.pan;
+        EXPECT_NEAR(m.right, full * c.right, 0.01) << c.volume << " " << c.pan;
+        engine_.stop(v);
+    }
+}
+
+TEST_F(EngineTest, StopSilencesAtOnceAndGivesTheDecoderBack) {
+    VoiceId v = engine_.play(sine(), {});
+    device_.pull(100);
+    auto decoder = engine_.stop(v);
+    ASSERT_NE(decoder, nullptr);
+    EXPECT_EQ(measure(device_.pull(100)).left, 0.0);
+    EXPECT_TRUE(engine_.poll().empty());  // a stopped voice does not report an end
+    EXPECT_EQ(engine_.stop(v), nullptr);
+}
+
+TEST_F(EngineTest, LoopContinuesWithoutAGap) {
+    VoiceSettings s;
+    s.loop = true;
+    VoiceId v = engine_.play(sine(), s);
+    auto out = device_.pull(1600);  // more than three times the file
+    EXPECT_NEAR(measure(slice(out, 400, 1600)).left, 0.5 / std::sqrt(2.0), 0.01);
+    // 1 kHz in a 0.5 s file: every pass ends where the next begins, so no sample is off the sine.
+    for (size_t i = 1; i < out.size() / 2; ++i)
+        ASSERT_LT(std::abs(out[i * 2] - out[(i - 1) * 2]), 2500) << "jump at frame " << i;
+    EXPECT_TRUE(engine_.poll().empty());
+    engine_.stop(v);
+}
+
+TEST_F(EngineTest, PauseHoldsThePosition) {
+    VoiceId v = engine_.play(sine(), {});
+    device_.pull(100);
+    engine_.setPaused(v, true);
+    EXPECT_EQ(measure(device_.pull(200)).left, 0.0);
+    const int64_t held = engine_.mixedFrames(v);
+    engine_.setPaused(v, false);
+    device_.pull(100);
+    EXPECT_EQ(engine_.mixedFrames(v), held + 4410);
+}
+
+TEST_F(EngineTest, ClipsOnlyAtTheEnd) {
+    // Four full-level sines add up to twice full scale: the output is clipped, not wrapped.
+    test::writeSine(sine_, 1000, 0.5, 44100, 1, 0.5);
+    for (int i = 0; i < 4; ++i) engine_.play(sine(), {});
+    auto out = device_.pull(100);
+    int16_t peak = 0, low = 0;
+    for (size_t i = 0; i < out.size(); i += 2) {
+        peak = std::max(peak, out[i]);
+        low = std::min(low, out[i]);
+    }
+    EXPECT_EQ(peak, 32767);
+    EXPECT_EQ(low, -32767);
+}
+
+TEST_F(EngineTest, ManyCommandsBetweenPullsAreAllApplied) {
+    // Far more commands than the queue holds before the device pulls again.
+    std::vector<VoiceId> voices;
+    for (int i = 0; i < 40; ++i) voices.push_back(engine_.play(sine(), {}));
+    for (int round = 0; round < 100; ++round)
+        for (VoiceId v : voices) engine_.setGains(v, 0.01f, 0.0f);
+    Measure m = measure(slice(device_.pull(100), 30, 100));  // after the first block's ramp
+    EXPECT_NEAR(m.left, 40 * 0.01 * 0.5 / std::sqrt(2.0), 0.01);
+}
+
+TEST_F(EngineTest, NothingPlaysWithoutARunningEngine) {
+    engine_.stop();
+    EXPECT_EQ(engine_.play(sine(), {}), 0u);
+    test::PulledDevice broken;
+    broken.fail = true;
+    SoundEngine other(broken);
+    std::string error;
+    EXPECT_FALSE(other.start(error));
+    EXPECT_EQ(error, "no device here");
+}
+
+TEST(Mixer, PanGains) {
+    float l = 0, r = 0;
+    panGains(0.8f, -2.0f, l, r);  // beyond full left is full left
+    EXPECT_FLOAT_EQ(l, 0.8f);
+    EXPECT_FLOAT_EQ(r, 0.0f);
+}
+
+}  // namespace
+}  // namespace kvr::audio
