@@ -62,6 +62,18 @@ void Mixer::applyCommands() {
     while (commands_.pop(command)) apply(command);
 }
 
+void Mixer::clear() {
+    MixerCommand command;
+    while (commands_.pop(command)) {
+    }
+    MixerEvent event;
+    while (events_.pop(event)) {
+    }
+    for (Voice& v : voices_) v = Voice{};
+    active_ = 0;
+    master_ = 1.0f;
+}
+
 void Mixer::mixBlock(float* out, int frames) {
     std::memset(out, 0, static_cast<size_t>(frames) * 2 * sizeof(float));
     for (Voice& v : voices_) {

@@ -57,6 +57,8 @@ public:
     void renderFloat(float* out, int frames);
     // Handles the queued commands without mixing (when no device pulls the mixer).
     void applyCommands();
+    // Drops every voice, command and event. Only while no callback runs (the device is closed).
+    void clear();
 
     int activeVoices() const { return active_.load(std::memory_order_relaxed); }
 

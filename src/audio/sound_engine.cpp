@@ -40,14 +40,7 @@ void SoundEngine::stop() {
     device_.close();  // after this the callback no longer runs
     feeder_.stopThread();
     feeder_.clear();
-    mixer_.applyCommands();
-    // Every voice goes; the mixer's own references are dropped with stop commands it handles
-    // right here, as no callback runs any more.
-    for (auto& [id, voice] : voices_) mixer_.send({MixerCommand::Kind::Stop, id});
-    mixer_.applyCommands();
-    MixerEvent event;
-    while (mixer_.receive(event)) {
-    }
+    mixer_.clear();  // no callback runs any more: the mixer lets go of every stream at once
     voices_.clear();
     releasing_.clear();
     running_ = false;
