@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
 #include "audio/decoder.h"
 #include "audio/mixer.h"
 #include "audio_test_util.h"
@@ -132,6 +137,71 @@ TEST_F(EngineTest, NothingPlaysWithoutARunningEngine) {
     std::string error;
     EXPECT_FALSE(other.start(error));
     EXPECT_EQ(error, "no device here");
+}
+
+// A device with a callback thread of its own, as SDL's: the decoder thread keeps the rings full.
+class ThreadedDevice : public platform::AudioDevice {
+public:
+    ~ThreadedDevice() override { close(); }
+    bool open(const platform::AudioFormat& wanted, platform::AudioCallback callback,
+              std::string&) override {
+        format_ = wanted;
+        callback_ = std::move(callback);
+        running_ = true;
+        thread_ = std::thread([this] {
+            std::vector<int16_t> block(2048);
+            while (running_) {
+                callback_(block.data(), 1024);
+                {
+                    std::lock_guard lock(mutex_);
+                    captured_.insert(captured_.end(), block.begin(), block.end());
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+        return true;
+    }
+    void close() override {
+        running_ = false;
+        if (thread_.joinable()) thread_.join();
+    }
+    bool isOpen() const override { return running_; }
+    platform::AudioFormat format() const override { return format_; }
+    const char* name() const override { return "threaded"; }
+    std::vector<int16_t> captured() {
+        std::lock_guard lock(mutex_);
+        return captured_;
+    }
+
+private:
+    platform::AudioFormat format_;
+    platform::AudioCallback callback_;
+    std::atomic<bool> running_{false};
+    std::thread thread_;
+    std::mutex mutex_;
+    std::vector<int16_t> captured_;
+};
+
+TEST(EngineThreads, RealTimeDeviceGetsEverySampleAndTheEnd) {
+    test::TempDir dir;
+    test::writeSine(dir.file("long.wav"), 1000, 3.0, 22050);  // resampled, longer than a ring
+    ThreadedDevice device;
+    SoundEngine engine(device);
+    std::string error;
+    ASSERT_TRUE(engine.start(error));
+    const VoiceId v = engine.play(openDecoder(dir.file("long.wav"), {}).decoder, {});
+    std::vector<VoiceId> ended;
+    for (int i = 0; i < 400 && ended.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ended = engine.poll();
+    }
+    ASSERT_EQ(ended, std::vector<VoiceId>{v});
+    engine.stop();
+    std::vector<int16_t> out = device.captured();
+    size_t sounding = 0;
+    for (size_t i = 0; i < out.size(); i += 2) sounding += out[i] != 0;
+    EXPECT_NEAR(static_cast<double>(sounding), 3.0 * 44100, 3.0 * 44100 * 0.01);
+    EXPECT_NEAR(measure(slice(out, 100, 2900)).hz, 1000, 5);  // no gaps from underruns
 }
 
 TEST(Mixer, PanGains) {
