@@ -166,7 +166,8 @@ void polygonSpans(const Point* pts, std::size_t n, bool winding, const Rect& cli
         edges.push_back(e);
     }
     if (edges.empty()) return;
-    // Rows whose centre y+0.5 lies in [y0, y1) of some edge: y0 <= y < y1.
+    // Pixel (x, y) stands for the point (x, y), the point a line through it steps on: an edge
+    // crosses the rows y0 <= y < y1.
     const i64 yStart = std::max<i64>(minY, clip.top);
     const i64 yEnd = std::min<i64>(maxY, clip.bottom);  // exclusive
     std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
@@ -180,11 +181,11 @@ void polygonSpans(const Point* pts, std::size_t n, bool winding, const Rect& cli
             active.end());
         xs.clear();
         for (const Edge* e : active) {
-            // crossing x at row centre: xc = x0 + (x1-x0)*(2y+1-2y0)/(2(y1-y0));
-            // first pixel whose centre is at or right of it: ceil(xc - 0.5).
-            const i128 den = i128{2} * (e->y1 - e->y0);
-            const i128 num = i128{2} * e->x0 * (e->y1 - e->y0) +
-                             i128{e->x1 - e->x0} * (2 * y + 1 - 2 * e->y0) - (e->y1 - e->y0);
+            // crossing x on row y: xc = x0 + (x1-x0)*(y-y0)/(y1-y0); the first pixel at or right
+            // of it is ceil(xc), so a span [ceil(left), ceil(right)) keeps points on a left edge
+            // and leaves those on a right edge out.
+            const i128 den = e->y1 - e->y0;
+            const i128 num = i128{e->x0} * den + i128{e->x1 - e->x0} * (y - e->y0);
             xs.emplace_back(static_cast<i64>(ceilDiv(num, den)), e->dir);
         }
         std::sort(xs.begin(), xs.end());

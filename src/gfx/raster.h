@@ -40,8 +40,11 @@ void steppedLinePixels(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::i
 std::optional<std::pair<std::int64_t, std::int64_t>> ellipseRow(std::int64_t w, std::int64_t h,
                                                                 std::int64_t y);
 
-// The pixels whose centres lie inside the polygon, row by row (rows in increasing order,
-// spans of a row in increasing x, clipped to `clip`). Alternate (even-odd) or winding fill.
+// The pixels inside the polygon, row by row (rows in increasing order, spans of a row in
+// increasing x, clipped to `clip`). Alternate (even-odd) or winding fill. Pixel (x, y) is
+// sampled at the point (x, y), the same point linePixels steps on, so a fill meets the outline
+// drawn through its vertices: points on a left or top edge are inside, points on a right or
+// bottom edge outside.
 void polygonSpans(const Point* points, std::size_t count, bool winding, const Rect& clip,
                   const SpanFn& fn);
 

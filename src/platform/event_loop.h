@@ -25,13 +25,23 @@ enum class PointerButton { Left, Right };
 enum Modifier : unsigned { kModNone = 0, kModShift = 1, kModCtrl = 2, kModAlt = 4 };
 
 struct InputEvent {
-    enum class Kind { PointerMove, PointerDown, PointerUp, DoubleClick, KeyDown, KeyUp, Text };
+    enum class Kind {
+        PointerMove,
+        PointerDown,
+        PointerUp,
+        DoubleClick,
+        Wheel,
+        KeyDown,
+        KeyUp,
+        Text
+    };
     Kind kind = Kind::PointerMove;
     int x = 0, y = 0;              // pointer position in page pixels (after any display scaling)
     int screenX = 0, screenY = 0;  // pointer position on the screen (for dragging the window)
     PointerButton button = PointerButton::Left;
     std::string key;   // key name for KeyDown/KeyUp: "Return", "Escape", "Left", "F1", "a" ...
     std::string text;  // typed characters for Text (UTF-8)
+    int wheel = 0;     // Wheel: notches turned, positive away from the user (scrolls up)
     unsigned modifiers = kModNone;
 };
 

@@ -48,6 +48,18 @@ enum class WindowLayer { Normal, Topmost, Bottom };
 // Cursor shapes the player asks for by name.
 enum class SystemCursor { Arrow, Hand, IBeam, Wait, Cross, SizeAll, SizeNS, SizeWE, No, Hidden };
 
+// A colour cursor: rows top to bottom, each pixel 0xAARRGGBB (alpha 0 is transparent), and the
+// hot spot that points.
+struct CursorImage {
+    int width = 0;
+    int height = 0;
+    int hotX = 0, hotY = 0;
+    std::vector<uint32_t> pixels;
+    bool valid() const {
+        return width > 0 && height > 0 && pixels.size() == static_cast<size_t>(width) * height;
+    }
+};
+
 class HostWindow {
 public:
     virtual ~HostWindow() = default;
@@ -90,6 +102,8 @@ public:
     // Keep receiving pointer events while the button is down outside the window.
     virtual void capturePointer(bool on) = 0;
     virtual void setCursor(SystemCursor cursor) = 0;
+    // Shows a cursor of the player's or the project's own; an invalid image shows the arrow.
+    virtual void setCursorImage(const CursorImage& image) = 0;
 
     // The full-screen backdrop behind the window: the pixels are screen-sized; `topmost` keeps
     // it above other programs' windows. Shown once; later calls replace its picture.

@@ -73,7 +73,8 @@ void Presenter::leaveCurrentPage() {
 
 void Presenter::shutDown() {
     for (int id : {TIMER_PAGE, TIMER_SCRIPT, TIMER_SCRIPT_A, TIMER_SCRIPT_B, TIMER_SCRIPT_C,
-                   TIMER_DEFERRED_START, TIMER_CLOCK})
+                   TIMER_DEFERRED_START, TIMER_CLOCK, TIMER_FADE_PAGE, TIMER_FADE_MASTER_PAGE,
+                   TIMER_FADE_MASTER_LAYER})
         killTimer(id);
     pageTimerMode_ = 0;
     enterPending_ = false;
@@ -83,6 +84,7 @@ void Presenter::shutDown() {
 void Presenter::takeDownPage() {
     Page* page = stage_.currentPage();
     if (page == nullptr) return;
+    stopFades(*page);
     for (ObjectRecord& object : page->objects) {
         ObjectRuntime& rt = stage_.runtime(object);
         if (object.kind == KIND_BITMAP && rt.externalPicture) {
@@ -166,6 +168,9 @@ void Presenter::enterObject(ObjectRecord& object) {
     object.hidden = object.hiddenOnEntry;
     rt.pointerState = 0;
     rt.layoutValid = false;
+    rt.scroll = {};
+    rt.edit.focused = false;
+    rt.edit.tracking = false;
     const document::BasicPictureOptions options{object};
     if (object.kind == KIND_BITMAP && options.pictureFromFile() && object.picture(1).empty() &&
         services_.loadPicture && !object.text.empty()) {
@@ -218,6 +223,7 @@ void Presenter::enterPage() {
             if (object.kind == KIND_EDIT_BOX) publishEditBoxText(*vars, object, object.text);
         }
     }
+    if (pageEnteredHook_) pageEnteredHook_();
 }
 
 void Presenter::updatePageMirrors() {

@@ -28,7 +28,7 @@ ObjectRecord* Presenter::findTarget(const std::string& rawName) {
         };
     }
     std::string name = document::ApplyIndexSuffix(rawName, variableNumber);
-    if (vars != nullptr) name = vars->objectArgument(name);
+    if (vars != nullptr) name = vars->textArgument(name);
     return document::FindCommandTarget(project(), name, stage_.currentPage());
 }
 
@@ -44,8 +44,11 @@ ObjectRecord* Presenter::findMirror(const std::string& name) {
 void Presenter::writeMirror(const std::string& name, const std::string& text) {
     ObjectRecord* object = findMirror(name);
     if (object == nullptr) return;
+    // A Text object takes the size of its new text: both the old and the new place repaint.
+    invalidate(gfx::inflate(objectBounds(*object), 2, 2));
     object->text = text;
     stage_.runtime(*object).layoutValid = false;
+    measureObject(*object);
     invalidate(gfx::inflate(objectBounds(*object), 2, 2));
 }
 
@@ -69,6 +72,7 @@ void Presenter::setHiddenGuarded(Page& page, ObjectRecord& object, bool hidden, 
             invalidate(gfx::inflate(objectBounds(*m), 2, 2));
         }
     }
+    if (!hidden) cancelFade(object);
     object.hidden = hidden ? 1 : 0;
 }
 

@@ -70,6 +70,9 @@ void Presenter::runObjectScript(ObjectRecord& object) {
 bool Presenter::onTimer(int id) {
     switch (id) {
     case TIMER_PAGE: firePageTimer(); return true;
+    case TIMER_FADE_PAGE:
+    case TIMER_FADE_MASTER_PAGE:
+    case TIMER_FADE_MASTER_LAYER: fadeTick(); return true;
     case TIMER_SCRIPT: fireScriptTimer(0); return true;
     case TIMER_SCRIPT_A: fireScriptTimer(1); return true;
     case TIMER_SCRIPT_B: fireScriptTimer(2); return true;

@@ -302,18 +302,26 @@ void paintParagraph(PaintContext& pc, DrawTarget& t) {
             x = area.left + areaW - w - 2;
         c.textOut(gfx::clampCoord(x), gfx::clampCoord(y), line);
     }
-    if (total <= visible) return;
-    // The scroll bar right of the text area.
+    rt.scroll.visibleLines = visible;
+    if (total <= visible) {
+        rt.scroll.thumb = {};
+        return;
+    }
+    // The scroll bar right of the text area; the parts the pointer holds look pressed.
+    const ParagraphScroll& held = rt.scroll;
     const gfx::Rect bar{area.right, area.top,
                         gfx::clampCoord(static_cast<int64_t>(area.right) + 15), area.bottom};
     c.fillRect(bar, gfx::Brush::solid(0xE0E0E0));
     const unsigned flat = style.flatScrollBar() ? gfx::dfcs::kFlat : 0;
+    auto arrowState = [&](int which) {
+        return held.arrowHeld == which ? gfx::dfcs::kPushed | gfx::dfcs::kFlat : flat;
+    };
     c.drawFrameControl(
         {bar.left, bar.top, bar.right, gfx::clampCoord(static_cast<int64_t>(bar.top) + 15)},
-        gfx::dfc::kScroll, gfx::dfcs::kScrollUp | flat);
+        gfx::dfc::kScroll, gfx::dfcs::kScrollUp | arrowState(-1));
     c.drawFrameControl(
         {bar.left, gfx::clampCoord(static_cast<int64_t>(bar.bottom) - 15), bar.right, bar.bottom},
-        gfx::dfc::kScroll, gfx::dfcs::kScrollDown | flat);
+        gfx::dfc::kScroll, gfx::dfcs::kScrollDown | arrowState(1));
     const int64_t track = areaH - 30;
     if (track <= 0 || total == 0) return;
     const int64_t thumbLength = std::max<int64_t>(6, track * visible / total);
@@ -323,32 +331,92 @@ void paintParagraph(PaintContext& pc, DrawTarget& t) {
     thumbTop =
         std::clamp<int64_t>(thumbTop, area.top + 15,
                             std::max<int64_t>(area.top + 15, area.top + 15 + track - thumbLength));
-    c.drawFrameControl(
-        {bar.left, gfx::clampCoord(thumbTop), bar.right, gfx::clampCoord(thumbTop + thumbLength)},
-        gfx::dfc::kButton, gfx::dfcs::kButtonPush | flat);
+    const gfx::Rect thumb{bar.left, gfx::clampCoord(thumbTop), bar.right,
+                          gfx::clampCoord(thumbTop + thumbLength)};
+    const gfx::Brush heldTrack = gfx::Brush::solid(0xC6C6C6);
+    if (held.trackHeld < 0)
+        c.fillRect(
+            {bar.left, gfx::clampCoord(static_cast<int64_t>(bar.top) + 15), bar.right, thumb.top},
+            heldTrack);
+    if (held.trackHeld > 0)
+        c.fillRect({bar.left, thumb.bottom, bar.right,
+                    gfx::clampCoord(static_cast<int64_t>(bar.bottom) - 15)},
+                   heldTrack);
+    unsigned thumbState = gfx::dfcs::kButtonPush | flat;
+    if (flat != 0 && held.thumbDragged) thumbState |= gfx::dfcs::kMono;
+    c.drawFrameControl(thumb, gfx::dfc::kButton, thumbState);
+    // Remembered in page coordinates for the pointer (a clone's copy is not the paragraph).
+    if (!t.forClone) rt.scroll.thumb = thumb;
 }
 
 void paintEditBox(PaintContext& pc, DrawTarget& t) {
     ObjectRecord& o = t.object;
     const document::EditBinding box(o);
+    EditBoxState& e = t.runtime.edit;
     gfx::Canvas& c = pc.canvas;
     c.selectFont(objectFont(pc, o.font));
     c.setBkMode(gfx::BkMode::Transparent);
+    const int64_t left = t.eff.left, top = t.eff.top;
+
+    // A box of fixed width keeps only the part of its text that fits.
+    if (box.fixedWidth() && c.textExtent(o.text).cx > t.eff.right - left) {
+        const int64_t room = static_cast<int64_t>(t.eff.right) - left;
+        size_t fits = 0;
+        for (size_t n = 1; n <= o.text.size(); ++n) {
+            if (c.textExtent(std::string_view(o.text).substr(0, n)).cx > room) break;
+            fits = n;
+        }
+        o.text.resize(fits);
+        e.caret = static_cast<int>(fits);
+        e.anchor = -1;
+    }
     const int32_t textHeight = c.textExtent(o.text.empty() ? std::string(" ") : o.text).cy;
     o.rect.bottom = gfx::clampCoord(static_cast<int64_t>(o.rect.top) + textHeight + 2);
-    gfx::Rect r = t.eff;
-    r.bottom = gfx::clampCoord(static_cast<int64_t>(r.top) + textHeight + 2);
+    const int64_t width = c.textExtent("M").cx + static_cast<int64_t>(c.textExtent(o.text).cx);
+    gfx::Rect r{t.eff.left, t.eff.top, t.eff.right,
+                gfx::clampCoord(top + c.textExtent("M").cy + 3)};
     if (!box.fixedWidth()) {
-        const int64_t width = c.textExtent(o.text).cx + 4;
-        o.rect.right =
-            gfx::clampCoord(o.rect.left + std::max<int64_t>(width, o.rect.right - o.rect.left));
-        r.right = gfx::clampCoord(r.left + (static_cast<int64_t>(o.rect.right) - o.rect.left));
+        r.right = gfx::clampCoord(left + width);
+        o.rect.right = gfx::clampCoord(static_cast<int64_t>(o.rect.left) + width);
     }
     if (box.fillsBackground()) c.fillRect(r, gfx::Brush::solid(box.backgroundColour()));
     c.setTextColor(box.textColour());
     c.setTextAlign(gfx::ta::kLeft);
-    c.textOut(gfx::clampCoord(static_cast<int64_t>(r.left) + 2),
-              gfx::clampCoord(static_cast<int64_t>(r.top) + 1), o.text);
+    c.save();
+    c.intersectClipRect(r);
+    c.textOut(r.left, r.top, o.text);
+    c.restore();
+    if (!t.forClone) {
+        e.drawnOnce = true;
+        e.drawnRight = r.right;
+    }
+    if (!e.focused || t.forClone) return;
+
+    // Where a click or a drag falls in the text becomes the caret or the selection's end.
+    const int32_t length = static_cast<int32_t>(o.text.size());
+    auto prefixWidth = [&](int32_t n) {
+        return c.textExtent(std::string_view(o.text).substr(0, static_cast<size_t>(n))).cx;
+    };
+    auto indexAt = [&](int32_t x, int32_t slack) {
+        if (x > c.textExtent(o.text).cx - 2) return length;
+        int32_t n = 0;
+        while (n < length && prefixWidth(n + 1) < x + slack) ++n;
+        return n;
+    };
+    if (e.pendingClickX >= 0) e.caret = indexAt(e.pendingClickX, c.textExtent("t").cx / 2);
+    if (e.pendingDragX >= 0) e.anchor = indexAt(e.pendingDragX, 0);
+    e.pendingClickX = e.pendingDragX = -1;
+    e.caret = std::clamp(e.caret, 0, length);
+    if (e.anchor > length) e.anchor = length;
+    if (e.anchor == e.caret) e.anchor = -1;
+    const int64_t caretX = left + prefixWidth(e.caret);
+    if (e.anchor < 0) {
+        c.invertRect({gfx::clampCoord(caretX), r.top, gfx::clampCoord(caretX + 1), r.bottom});
+    } else {
+        const int64_t anchorX = left + prefixWidth(e.anchor);
+        c.invertRect({gfx::clampCoord(std::min(caretX, anchorX)), r.top,
+                      gfx::clampCoord(std::max(caretX, anchorX)), r.bottom});
+    }
 }
 
 void paintPluginPlaceholder(PaintContext& pc, DrawTarget& t) {

@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "document/project.h"
@@ -42,6 +44,9 @@ namespace kvr::presentation {
 // identifiers.
 enum TimerId : int {
     TIMER_PAGE = 0,
+    TIMER_FADE_PAGE = 1,
+    TIMER_FADE_MASTER_PAGE = 5,
+    TIMER_FADE_MASTER_LAYER = 6,
     TIMER_SCRIPT = 4,
     TIMER_SCRIPT_A = 101,
     TIMER_SCRIPT_B = 102,
@@ -167,6 +172,20 @@ public:
     // The mirror lookup: master layer, master page, then the current page.
     ObjectRecord* findMirror(const std::string& name);
 
+    // ---- Fading out (fades.cpp) ----
+    // Starts fading `object` of `page` from `start` (1 for an object drawn blended, else 0: it is
+    // hidden at the first tick); a Group fades its members. Nothing when it is already fading.
+    void startFade(Page& page, ObjectRecord& object, double start);
+    // Showing an object stops its fade and gives its opacity back.
+    void cancelFade(ObjectRecord& object);
+    bool isFading(const ObjectRecord& object);
+    // The page is left: its fades end.
+    void stopFades(Page& page);
+
+    // Called at the end of every page entry (the interaction starts the page's pointer state
+    // afresh).
+    void setPageEnteredHook(std::function<void()> hook) { pageEnteredHook_ = std::move(hook); }
+
     // ---- Clock (clock.cpp) ----
     // Publishes the clock values whose mirror objects are on the page.
     void refreshClock();
@@ -177,8 +196,11 @@ public:
     gfx::Rect paint(gfx::Surface& frame);
     // Repaints `area` of `frame` whatever is invalid.
     void paintArea(gfx::Surface& frame, const gfx::Rect& area);
-    // Sizes a Text object for its text as drawing it would (commands that change texts).
+    // Sizes a Text object for its text, and a clone for the object it draws, as drawing would
+    // (commands that change texts, the object-size functions).
     void measureObject(ObjectRecord& object);
+    // The size of `text` in an object's font.
+    gfx::Size measureText(const document::Font& font, std::string_view text);
 
     // ---- Invalid area ----
     void invalidate(const gfx::Rect& area);
@@ -210,6 +232,8 @@ private:
     void startTimer(int id, uint32_t ms);
     void killTimer(int id);
     void firePageTimer();
+    void fadeTick();
+    int fadeTimerFor(const Page& page) const;
     void fireScriptTimer(int slot);
     void runBlock(const document::ScriptBlock& block);
     using VisitedObjects = std::unordered_set<const ObjectRecord*>;
@@ -235,6 +259,8 @@ private:
     std::optional<gfx::Size> clientSize_;
     bool windowVisible_ = true;
     PointerState pointer_;
+    std::unordered_map<const Page*, int> fadingCount_;
+    std::function<void()> pageEnteredHook_;
 };
 
 // Window timer of script timer slot 0..3.

@@ -14,6 +14,22 @@ PaintContext contextFor(gfx::Canvas& canvas, Stage& stage, PresenterServices& se
     return PaintContext{canvas, stage, services.fonts, pictures, &services.expandPath};
 }
 
+// The object a clone draws: the one its text names, unless that is the clone itself or
+// another clone.
+ObjectRecord* cloneSource(Stage& stage, ObjectRecord& clone) {
+    ObjectRecord* referenced = stage.findObject(clone.text);
+    if (referenced == nullptr || referenced == &clone || referenced->isClone != 0) return nullptr;
+    return referenced;
+}
+
+// A clone has the width and height of the object it draws, at its own top-left.
+void takeSize(ObjectRecord& clone, const ObjectRecord& referenced) {
+    const int64_t width = static_cast<int64_t>(referenced.rect.right) - referenced.rect.left;
+    const int64_t height = static_cast<int64_t>(referenced.rect.bottom) - referenced.rect.top;
+    clone.rect.right = gfx::clampCoord(clone.rect.left + width);
+    clone.rect.bottom = gfx::clampCoord(clone.rect.top + height);
+}
+
 }  // namespace
 
 gfx::Rect Presenter::paint(gfx::Surface& frame) {
@@ -96,12 +112,9 @@ void Presenter::drawLayer(gfx::Canvas& canvas, Page& page) {
             continue;
         }
         if (object.hidden != 0) continue;
-        ObjectRecord* referenced = stage_.findObject(object.text);
-        if (referenced == nullptr || referenced == &object || referenced->isClone != 0) continue;
-        const int64_t width = static_cast<int64_t>(referenced->rect.right) - referenced->rect.left;
-        const int64_t height = static_cast<int64_t>(referenced->rect.bottom) - referenced->rect.top;
-        object.rect.right = gfx::clampCoord(object.rect.left + width);
-        object.rect.bottom = gfx::clampCoord(object.rect.top + height);
+        ObjectRecord* referenced = cloneSource(stage_, object);
+        if (referenced == nullptr) continue;
+        takeSize(object, *referenced);
         const int32_t savedHidden = referenced->hidden;
         const int32_t savedClone = referenced->isClone;
         referenced->hidden = 0;
@@ -113,12 +126,7 @@ void Presenter::drawLayer(gfx::Canvas& canvas, Page& page) {
         referenced->hidden = savedHidden;
         referenced->isClone = savedClone;
         // A referenced Text object sized itself while drawing; the clone takes that size.
-        object.rect.right =
-            gfx::clampCoord(object.rect.left +
-                            (static_cast<int64_t>(referenced->rect.right) - referenced->rect.left));
-        object.rect.bottom =
-            gfx::clampCoord(object.rect.top +
-                            (static_cast<int64_t>(referenced->rect.bottom) - referenced->rect.top));
+        takeSize(object, *referenced);
     }
 }
 
@@ -131,7 +139,9 @@ void Presenter::drawObject(gfx::Canvas& canvas, ObjectRecord& object, int dx, in
     DrawTarget target{object, stage_.runtime(object), eff, forClone};
     canvas.save();
     if (object.kind == KIND_PLUGIN) {
-        if (object.hidden == 0 && object.shown != 0) paintPluginPlaceholder(pc, target);
+        // A plug-in decides about its own visibility, so the hidden and shown flags are not
+        // tested: one whose library did not load is reported as missing either way.
+        paintPluginPlaceholder(pc, target);
         canvas.restore();
         return;
     }
@@ -162,11 +172,29 @@ void Presenter::drawObject(gfx::Canvas& canvas, ObjectRecord& object, int dx, in
     canvas.restore();
 }
 
+gfx::Size Presenter::measureText(const document::Font& font, std::string_view text) {
+    gfx::Surface probe(1, 1);
+    gfx::Canvas canvas(probe);
+    PaintContext pc = contextFor(canvas, stage_, services_, *pictures_);
+    canvas.selectFont(objectFont(pc, font));
+    return canvas.textExtent(text);
+}
+
 void Presenter::measureObject(ObjectRecord& object) {
     gfx::Surface probe(1, 1);
     gfx::Canvas canvas(probe);
     PaintContext pc = contextFor(canvas, stage_, services_, *pictures_);
-    measureTextObject(pc, object);
+    if (object.isClone == 0) {
+        measureTextObject(pc, object);
+        return;
+    }
+    // A clone is laid out as the object it draws; its own record is never drawn, whatever its
+    // kind and text. A hidden clone is not laid out and keeps its rectangle.
+    if (object.hidden != 0) return;
+    ObjectRecord* referenced = cloneSource(stage_, object);
+    if (referenced == nullptr) return;
+    measureTextObject(pc, *referenced);
+    takeSize(object, *referenced);
 }
 
 }  // namespace kvr::presentation

@@ -13,6 +13,7 @@
 #include "document/kinds.h"
 #include "document/name_lookup.h"
 #include "document/project.h"
+#include "gfx/geometry.h"
 #include "presentation/matrix_cells.h"
 
 namespace kvr::presentation {
@@ -27,6 +28,36 @@ using document::kMasterPageName;
 using document::Kind;
 using enum document::Kind;
 
+// The live editor of an Edit box: caret, selection and focus. The text is the object's own.
+struct EditBoxState {
+    int caret = 0;
+    int anchor = -1;  // the other end of the selection; -1: none
+    bool focused = false;
+    bool tracking = false;   // the button went down in the box and selection follows the pointer
+    int pendingClickX = -1;  // a press, relative to the box's left, placed at the next draw
+    int pendingDragX = -1;   // the pointer while selecting, likewise
+    int pressX = 0;
+    bool drawnOnce = false;  // Tab only visits boxes that have been drawn
+    int drawnRight = 0;      // the right edge of the last draw (boxes that widen with their text)
+};
+
+// What the pointer does to a Paragraph's scroll bar.
+struct ParagraphScroll {
+    int arrowHeld = 0;  // 0 none, -1 the up arrow, +1 the down arrow
+    int trackHeld = 0;  // 0 none, -1 above the thumb, +1 below it
+    bool thumbDragged = false;
+    bool textDragged = false;  // the text itself is dragged (the grab cursor shows)
+    gfx::Rect thumb{};         // where the thumb was last drawn
+    int visibleLines = 0;      // as last drawn
+};
+
+// An object fading out (hover mode 1, or a script).
+struct FadeState {
+    bool fading = false;
+    double value = 0;
+    double savedOpacity = 0;
+};
+
 // State an object has only while the project plays.
 struct ObjectRuntime {
     int pointerState = 0;  // 0 normal, 1 hot, 2 pressed
@@ -36,6 +67,9 @@ struct ObjectRuntime {
     int layoutWidth = -1, layoutHeight = -1;
     std::vector<std::string> paragraphLines;
     int paragraphFirstLine = 0;
+    ParagraphScroll scroll;
+    EditBoxState edit;
+    FadeState fade;
     // A Bitmap whose picture was read from a file on page entry (released on page leave).
     bool externalPicture = false;
 };

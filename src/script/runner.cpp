@@ -195,7 +195,7 @@ bool ScriptRunner::runLines(std::span<const ScriptLine> lines) {
         default: {
             if (!executor_.hasHandler(line.opcode)) break;
             CommandContext context{*this, evaluator_, line,
-                                   evaluator_.variables().objectArgument(line.object), dirty};
+                                   evaluator_.variables().textArgument(line.object), dirty};
             executor_.execute(context);
             if (context.endRun) {
                 running_ = false;

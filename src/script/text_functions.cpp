@@ -98,10 +98,14 @@ std::string charAt(std::string_view s, int32_t position) {
 
 std::string setAt(std::string_view s, int32_t position, std::string_view x) {
     if (x.empty()) return {};
-    const size_t at = indexOf(position, s.size());
-    std::string out(s.substr(0, at));
+    // The characters before position i, then x, then those after position i. Nothing is
+    // clamped to the first character: at position 0 (or below) nothing comes before x and the
+    // whole text follows it.
+    const size_t before = indexOf(position, s.size());
+    const size_t after = position < 0 ? 0 : std::min(static_cast<size_t>(position), s.size());
+    std::string out(s.substr(0, before));
     out.append(x);
-    if (at + 1 <= s.size()) out.append(s.substr(at + 1));
+    out.append(s.substr(after));
     return out;
 }
 

@@ -260,12 +260,15 @@ std::string VariableStore::resolveIndex(std::string_view raw) const {
     return name;
 }
 
+const Variable* VariableStore::stringVariable(std::string_view raw) const {
+    const size_t dollar = raw.find('$', 1);
+    if (raw.empty() || dollar == std::string_view::npos) return nullptr;
+    if (raw.find('[') == std::string_view::npos) return find(raw);
+    return find(resolveIndex(raw));
+}
+
 std::string VariableStore::textArgument(std::string_view raw) const {
-    if (raw.find('[') == std::string_view::npos) {
-        if (const Variable* v = find(raw)) return v->text;
-        return std::string(raw);
-    }
-    if (const Variable* v = find(resolveIndex(raw))) return v->text;
+    if (const Variable* v = stringVariable(raw)) return v->text;
     return std::string(raw);
 }
 
@@ -277,13 +280,6 @@ int32_t VariableStore::numberArgument(std::string_view raw) const {
 double VariableStore::realArgument(std::string_view raw) const {
     if (const Variable* v = find(resolveIndex(raw))) return v->number;
     return textToDouble(std::string(raw));
-}
-
-std::string VariableStore::objectArgument(std::string_view raw) const {
-    const size_t dollar = raw.find('$');
-    if (dollar == std::string_view::npos || dollar == 0) return std::string(raw);
-    if (const Variable* v = find(resolveIndex(raw))) return v->text;
-    return std::string(raw);
 }
 
 }  // namespace kvr::script

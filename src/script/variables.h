@@ -59,17 +59,18 @@ public:
     // "s$[i]" and "s[i]$" both name "s$[3]". The index is one variable name or a number, not an
     // expression; it is truncated. Names without a well-formed "[...]" stay unchanged.
     std::string resolveIndex(std::string_view raw) const;
-    // The text of the variable `raw` names after index resolution, or `raw` itself when there is
-    // no such variable.
+    // The string variable a text argument names: `raw` holds a "$" after its first character
+    // ("name$", "s$[i]", "s[i]$") and names an existing variable after index resolution.
+    // Null for anything else, numeric variables included. Functions and commands read their
+    // text arguments through this one rule.
+    const Variable* stringVariable(std::string_view raw) const;
+    // The text of the string variable `raw` names, or `raw` itself when it names none.
     std::string textArgument(std::string_view raw) const;
     // The number of the variable `raw` names after index resolution, truncated; when there is
     // none, `raw` read as a decimal integer (0 without digits).
     int32_t numberArgument(std::string_view raw) const;
     // As numberArgument, but reading `raw` as a double and without truncating (used by `char`).
     double realArgument(std::string_view raw) const;
-    // A command's object name: when `raw` has a "$" after its first character and names an
-    // existing variable after index resolution, that variable's text; otherwise `raw` unchanged.
-    std::string objectArgument(std::string_view raw) const;
 
     // Store order, for dumps and saving.
     size_t size() const { return records_.size(); }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/ascii.h"
 #include "shell/window_layout.h"
 
 namespace kvr::shell {
@@ -33,8 +34,15 @@ MainWindow::~MainWindow() {
 
 std::unique_ptr<ProjectSession> MainWindow::makeSession(LoadedProject project,
                                                         script::VariableStore carried) {
-    SessionServices s{services_.platform, services_.log, services_.load.codepage,
-                      [this] { ConfirmClose(); }, audio_.get()};
+    SessionServices s{
+        services_.platform,
+        services_.log,
+        services_.load.codepage,
+        [this] { ConfirmClose(); },
+        [this](const std::string& path, const std::string& page) { requestProject(path, page); },
+        [this] { Minimise(); },
+        services_.playerProgram,
+        audio_.get()};
     return std::make_unique<ProjectSession>(std::move(project), std::move(s), std::move(carried));
 }
 
@@ -64,9 +72,10 @@ void MainWindow::initialise() {
     // Locking the task-switching keys is left to the desktop: a player cannot take them away
     // from the user on a Linux desktop.
     SetCommandLineVariables(request_.args);
-    // The first page waits 10 ms for the window.
+    // The first picture shows the page as its entry script left it; a script that waits
+    // (video, MoveTo, Refresh) runs 10 ms later, once the window shows the page.
     session_->runEntryScript(10);
-    session_->present();
+    session_->present(true);
 }
 
 void MainWindow::applyDisplayMode() {
@@ -262,6 +271,7 @@ void MainWindow::onInput(const InputEvent& event) {
     auto& s = session_->project().settings;
     // Where the pointer is, for the environment functions (mousex, mousey ...).
     session_->notePointer(event);
+    const bool left = event.button == platform::PointerButton::Left;
     switch (event.kind) {
     case InputEvent::Kind::KeyDown:
         // Alt+Enter switches between the window and the whole display (our own key).
@@ -270,31 +280,51 @@ void MainWindow::onInput(const InputEvent& event) {
             repaint();
             return;
         }
-        // The keyboard shortcuts of the page's Script objects come first; Escape then cancels.
-        if (session_->runKeyShortcut(event.key, event.modifiers)) break;
+        session_->keyDown(event.key, event.modifiers);
         if (event.key == "Escape") CancelClose();
         break;
+    case InputEvent::Kind::Text: session_->typed(event.text); break;
     case InputEvent::Kind::PointerDown:
-        if (event.button == platform::PointerButton::Left && s.dragWindow && !s.showCaption &&
-            !session_->objectAt(event.x, event.y)) {
+        if (!left) {
+            session_->rightDown(event.x, event.y);
+            break;
+        }
+        // A press on no object drags the window by its page when the project allows it; never
+        // in full screen, where the window has nowhere to go.
+        if (!session_->pointerDown(event.x, event.y, false) && s.dragWindow && !s.showCaption &&
+            !window.fullscreen()) {
             dragging_ = true;
             dragPointer_ = {event.screenX, event.screenY};
             dragWindow_ = window.position();
             window.capturePointer(true);
         }
         break;
+    case InputEvent::Kind::DoubleClick:
+        if (left)
+            session_->pointerDown(event.x, event.y, true);
+        else
+            session_->rightDown(event.x, event.y);
+        break;
     case InputEvent::Kind::PointerMove:
         if (dragging_)
             window.moveTo({dragWindow_.x + event.screenX - dragPointer_.x,
                            dragWindow_.y + event.screenY - dragPointer_.y});
+        else
+            session_->pointerMove(event.x, event.y);
         break;
     case InputEvent::Kind::PointerUp:
-        if (dragging_ && event.button == platform::PointerButton::Left) {
+        if (!left) {
+            session_->rightUp(event.x, event.y);
+            break;
+        }
+        if (dragging_) {
             dragging_ = false;
             window.capturePointer(false);
             return;  // no object action for the release that ends a drag
         }
+        session_->pointerUp(event.x, event.y);
         break;
+    case InputEvent::Kind::Wheel: session_->wheel(event.x, event.y, event.wheel); break;
     default: break;
     }
     if (!closed_) session_->present();
@@ -321,6 +351,16 @@ void MainWindow::receiveCommandLine(const std::string& commandLine) {
     }
 }
 
+void MainWindow::requestProject(const std::string& path, const std::string& page) {
+    if (closed_ || path.empty()) return;
+    // Opened once the scripts have ended: the page is left now, the switch follows on the timer.
+    session_->leavePage();
+    session_->stopScripts();
+    pendingProject_ = path;
+    pendingPage_ = ascii::trimCopy(page, " ");
+    services_.platform.loop->setTimer(kPendingProjectTimer, 100);
+}
+
 void MainWindow::switchToPendingProject() {
     if (pendingProject_.empty()) return;
     // The session that runs a script cannot be replaced under it: the timer fires again.
@@ -341,6 +381,7 @@ void MainWindow::switchToPendingProject() {
         if (!pendingPage_.empty()) startPage = std::max(0, session_->findPage(pendingPage_));
         session_->enterStartPage(startPage);
         session_->runEntryScript(1);
+        session_->present(true);
     }
     pendingProject_.clear();
     pendingPage_.clear();

@@ -32,8 +32,9 @@ struct ShellServices {
     platform::Platform& platform;
     platform::SettingsStore& settings;
     platform::EventLog& log;
-    LoadOptions load;       // how further projects are read (hand-over, timer 999)
-    std::string soundfont;  // General MIDI soundfont for MIDI music; empty: the default
+    LoadOptions load;           // how further projects are read (hand-over, timer 999)
+    std::string playerProgram;  // this player's executable (new player windows)
+    std::string soundfont;      // General MIDI soundfont for MIDI music; empty: the default
 };
 
 class MainWindow : public platform::EventHandler {
@@ -51,6 +52,9 @@ public:
     // The window's confirm action: close for good.
     void ConfirmClose();
     void Minimise();
+    // Opens another project in this window once no script runs (a click action), then shows
+    // `page` when it is not empty.
+    void requestProject(const std::string& path, const std::string& page);
 
     // A command line sent by a second copy.
     void receiveCommandLine(const std::string& commandLine);

@@ -7,11 +7,14 @@
 #include "gfx/surface.h"
 #include "presentation/commands/command_binding.h"
 #include "presentation/environment.h"
+#include "presentation/interaction.h"
 #include "presentation/picture_files.h"
 #include "presentation/presenter.h"
 #include "shell/audio_page_media.h"
+#include "shell/cursor_images.h"
 #include "shell/host_path.h"
 #include "shell/path_macros.h"
+#include "shell/program_launcher.h"
 #include "shell/temp_folder.h"
 
 namespace kvr::shell {
@@ -49,6 +52,29 @@ private:
 
 }  // namespace
 
+// Click actions that reach beyond the pages: other projects, programs, the window.
+class SessionActions : public presentation::ClickActions {
+public:
+    SessionActions(SessionServices& services, ProgramLauncher& launcher)
+        : services_(services), launcher_(launcher) {}
+    void openProject(const std::string& path, const std::string& page) override {
+        if (services_.openProject) services_.openProject(path, page);
+    }
+    void exitPlayer() override {
+        if (services_.exitPlayer) services_.exitPlayer();
+    }
+    void minimise() override {
+        if (services_.minimise) services_.minimise();
+    }
+    int launch(const std::string& target, const std::string& argument, int mode) override {
+        return launcher_.launch(target, argument, mode);
+    }
+
+private:
+    SessionServices& services_;
+    ProgramLauncher& launcher_;
+};
+
 // Members in construction order: each is built from those above it and destroyed before them.
 struct ProjectSession::Parts : script::RunnerHost {
     SessionServices services;
@@ -63,6 +89,10 @@ struct ProjectSession::Parts : script::RunnerHost {
     std::unique_ptr<presentation::Presenter> presenter;
     std::unique_ptr<PathEvalHost> pathHost;
     std::unique_ptr<presentation::EnvironmentHost> environment;
+    std::unique_ptr<CursorImages> cursors;
+    std::unique_ptr<ProgramLauncher> launcher;
+    std::unique_ptr<SessionActions> actions;
+    std::unique_ptr<presentation::Interaction> interaction;
 
     Parts(LoadedProject project, SessionServices s)
         : services(std::move(s)),
@@ -127,6 +157,30 @@ ProjectSession::ProjectSession(LoadedProject project, SessionServices services,
     m.environment = std::make_unique<presentation::EnvironmentHost>(
         *m.presenter, m.services.platform.window.get(), m.pathHost.get());
     m.engine.evaluator().setHost(m.environment.get());
+
+    // The pointer and the keyboard.
+    platform::Platform& platform = m.services.platform;
+    m.cursors = std::make_unique<CursorImages>(m.loaded.project);
+    m.launcher = std::make_unique<ProgramLauncher>(
+        LauncherServices{*platform.processes, *platform.messages, ps.expandPath, ps.hostFileName,
+                         m.services.playerProgram});
+    m.actions = std::make_unique<SessionActions>(m.services, *m.launcher);
+    presentation::InteractionServices is;
+    is.loop = platform.loop.get();
+    is.log = &m.services.log;
+    is.clipboard = platform.clipboard.get();
+    is.actions = m.actions.get();
+    is.codepage = m.services.codepage;
+    is.cursorAvailable = [&m](int number) { return m.cursors->image(number) != nullptr; };
+    is.showCursor = [&m](int number) {
+        if (const platform::CursorImage* image = m.cursors->image(number))
+            m.services.platform.window->setCursorImage(*image);
+        else
+            m.services.platform.window->setCursor(platform::SystemCursor::Arrow);
+    };
+    is.capturePointer = [&m](bool on) { m.services.platform.window->capturePointer(on); };
+    m.interaction = std::make_unique<presentation::Interaction>(*m.presenter, std::move(is));
+    m.presenter->setPageEnteredHook([&m] { m.interaction->pageEntered(); });
 }
 
 ProjectSession::~ProjectSession() = default;
@@ -136,9 +190,7 @@ const LoadedProject& ProjectSession::loaded() const { return parts_->loaded; }
 script::Engine& ProjectSession::engine() { return parts_->engine; }
 presentation::Presenter& ProjectSession::presenter() { return *parts_->presenter; }
 
-void ProjectSession::enterStartPage(int startIndex) {
-    if (presenter().enterStartPage(startIndex)) present(true);
-}
+void ProjectSession::enterStartPage(int startIndex) { presenter().enterStartPage(startIndex); }
 
 void ProjectSession::runEntryScript(uint32_t delayMs) { presenter().runEnterScript(delayMs); }
 
@@ -167,23 +219,8 @@ void ProjectSession::runObjectScript(const document::ObjectRecord& object) {
     engine().run(object.script);
 }
 
-bool ProjectSession::objectAt(int x, int y) {
-    presentation::Stage& stage = presenter().stage();
-    auto covers = [x, y](const document::Page& page) {
-        for (const document::ObjectRecord& o : page.objects) {
-            if (o.hidden) continue;
-            if (x >= o.rect.left && x < o.rect.right && y >= o.rect.top && y < o.rect.bottom)
-                return true;
-        }
-        return false;
-    };
-    if (covers(stage.masterLayer())) return true;
-    if (document::Page* page = stage.currentPage(); page && covers(*page)) return true;
-    return covers(stage.masterPage());
-}
-
 bool ProjectSession::onTimer(int id) {
-    bool handled = presenter().onTimer(id);
+    bool handled = presenter().onTimer(id) || parts_->interaction->onTimer(id);
     if (handled) present();
     return handled;
 }
@@ -200,6 +237,7 @@ void ProjectSession::present(bool all) {
     if (all) m.presenter->invalidateAll();
     gfx::Rect painted = m.presenter->paint(m.frame);
     if (painted.empty() && !all) return;
+    m.interaction->paintOverlay(m.frame);
     window.present(
         platform::FrameView{m.frame.data(), m.frame.width(), m.frame.height(), m.frame.width()});
 }
@@ -218,9 +256,25 @@ void ProjectSession::notePointer(const platform::InputEvent& event) {
     if (event.button == platform::PointerButton::Right) pointer.right = down;
 }
 
-bool ProjectSession::runKeyShortcut(const std::string& key, unsigned modifiers) {
-    return presenter().runKeyShortcut(key, modifiers);
+void ProjectSession::pointerMove(int x, int y) { parts_->interaction->pointerMove(x, y); }
+
+bool ProjectSession::pointerDown(int x, int y, bool doubleClick) {
+    return parts_->interaction->pointerDown(x, y, doubleClick);
 }
+
+void ProjectSession::pointerUp(int x, int y) { parts_->interaction->pointerUp(x, y); }
+void ProjectSession::rightDown(int x, int y) { parts_->interaction->rightDown(x, y); }
+void ProjectSession::rightUp(int x, int y) { parts_->interaction->rightUp(x, y); }
+
+void ProjectSession::wheel(int x, int y, int notches) { parts_->interaction->wheel(x, y, notches); }
+
+void ProjectSession::keyDown(const std::string& key, unsigned modifiers) {
+    // The focused Edit box sees the key first; the Script objects' shortcuts run either way.
+    parts_->interaction->keyDown(key, modifiers);
+    presenter().runKeyShortcut(key, modifiers);
+}
+
+void ProjectSession::typed(const std::string& utf8) { parts_->interaction->typed(utf8); }
 
 nlohmann::ordered_json ProjectSession::variablesJson() {
     nlohmann::ordered_json out = nlohmann::ordered_json::array();

@@ -34,6 +34,12 @@ struct SessionServices {
     std::string codepage = "CP1252";
     // Closes the player (the Exit command, the exit timer, "No" to a script error's question).
     std::function<void()> exitPlayer;
+    // Opens another project document in this window once no script runs, then shows `page`
+    // when it is not empty (a click action).
+    std::function<void(const std::string& path, const std::string& page)> openProject;
+    std::function<void()> minimise;
+    // This player's own executable (a new player window is started with it).
+    std::string playerProgram;
     // The playback service; null when the project has no sound output.
     audio::PlaybackService* audio = nullptr;
 };
@@ -53,8 +59,9 @@ public:
     script::VariableStore& variables() { return engine().variables(); }
     presentation::Presenter& presenter();
 
-    // Enters the page at `startIndex` (0-based) with its masters and draws it; the entry script
-    // runs separately (runEntryScript), once the command-line variables are set.
+    // Enters the page at `startIndex` (0-based) with its masters and marks it all for drawing;
+    // the entry script runs separately (runEntryScript), once the command-line variables are
+    // set, and the first picture is drawn after it (present).
     void enterStartPage(int startIndex);
     // Runs the current page's entry script now, or after `delayMs` when it must wait for the
     // window (video, MoveTo, Refresh).
@@ -77,9 +84,6 @@ public:
     document::ObjectRecord* findReservedObject(const std::string& name);
     // Runs an object's main script (reserved objects).
     void runObjectScript(const document::ObjectRecord& object);
-    // Whether a shown object of the master layer, the current page or the master page covers
-    // the point (client coordinates).
-    bool objectAt(int x, int y);
 
     // Handles one of the presentation's window timers; false for any other identifier.
     bool onTimer(int id);
@@ -87,8 +91,18 @@ public:
     void present(bool all = false);
     // Pointer position and buttons, for the environment functions.
     void notePointer(const platform::InputEvent& event);
-    // Runs the Script object whose keyboard shortcut is this key; true when one ran.
-    bool runKeyShortcut(const std::string& key, unsigned modifiers);
+
+    // ---- The pointer and the keyboard (client coordinates) ----
+    void pointerMove(int x, int y);
+    // True when an object took the press (otherwise the window may be dragged by its page).
+    bool pointerDown(int x, int y, bool doubleClick);
+    void pointerUp(int x, int y);
+    void rightDown(int x, int y);
+    void rightUp(int x, int y);
+    void wheel(int x, int y, int notches);
+    // A key press goes to the focused Edit box, then to the Script objects' shortcuts.
+    void keyDown(const std::string& key, unsigned modifiers);
+    void typed(const std::string& utf8);
 
     // The variable store in its order: [{"name","number","text"}, ...].
     nlohmann::ordered_json variablesJson();

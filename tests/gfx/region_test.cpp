@@ -71,12 +71,13 @@ TEST(Region, ContainsAndIntersects) {
     EXPECT_EQ(r.bounds(), (Rect{0, 0, 10, 10}));
 }
 
-TEST(Region, PolygonRegionCoversPixelCentresInside) {
-    // Right triangle (0,0), (4,0), (0,4): pixel centres (x+.5, y+.5) with x + y + 1 < 4 (a
-    // centre exactly on the right-hand edge is outside, as with GDI's fill convention).
+TEST(Region, PolygonRegionCoversThePointsInside) {
+    // Right triangle (0,0), (4,0), (0,4): pixels (x, y) with x + y < 4. Points on the left and
+    // top edges are inside, those on the right-hand edge outside, as with GDI's fill convention.
     const Point tri[] = {{0, 0}, {4, 0}, {0, 4}};
     const Region r = Region::fromPolygon(tri, 3, FillMode::Alternate, {-100, -100, 100, 100});
-    EXPECT_EQ(r.rects(), (std::vector<Rect>{{0, 0, 3, 1}, {0, 1, 2, 2}, {0, 2, 1, 3}}));
+    EXPECT_EQ(r.rects(),
+              (std::vector<Rect>{{0, 0, 4, 1}, {0, 1, 3, 2}, {0, 2, 2, 3}, {0, 3, 1, 4}}));
 }
 
 TEST(Region, PolygonFillModesDifferOnOverlaps) {

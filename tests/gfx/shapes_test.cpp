@@ -147,6 +147,76 @@ TEST(Polygon, OutlineIncludesEveryVertex) {
               rows({".......", ".#####.", ".#ooo#.", ".#ooo#.", ".#####.", "......."}));
 }
 
+// Pixels of a convex shape that break "the fill reaches its outline and stays inside it":
+// page-colour pixels between painted ones of a row or column, and brush pixels that end one.
+int fillOutlineFaults(const Surface& s) {
+    const Pixel page = toPixel(0xFFFFFF), brush = toPixel(0x808080);
+    int faults = 0;
+    auto scan = [&](int count, int length, auto at) {
+        for (int line = 0; line < count; ++line) {
+            int first = -1, last = -1;
+            for (int i = 0; i < length; ++i)
+                if (at(line, i) != page) {
+                    if (first < 0) first = i;
+                    last = i;
+                }
+            if (first < 0) continue;
+            for (int i = first; i <= last; ++i) faults += at(line, i) == page;
+            faults += (at(line, first) == brush) + (first != last && at(line, last) == brush);
+        }
+    };
+    scan(s.height(), s.width(), [&](int y, int x) { return s.at(x, y); });
+    scan(s.width(), s.height(), [&](int x, int y) { return s.at(x, y); });
+    return faults;
+}
+
+TEST(Polygon, FillReachesTheOutlineInEveryEdgeDirection) {
+    // Each triangle has its slanted edge drawn in another direction: down-right, up-right,
+    // down-left, up-left. Sizes of 30 and skewed slopes exercise both kinds of line steps.
+    const std::vector<std::vector<Point>> triangles = {
+        {{1, 1}, {31, 31}, {1, 31}}, {{31, 1}, {31, 31}, {1, 31}}, {{31, 1}, {1, 31}, {1, 1}},
+        {{1, 1}, {31, 1}, {31, 31}}, {{1, 1}, {31, 12}, {9, 31}},  {{31, 4}, {2, 31}, {17, 1}},
+    };
+    for (const auto& points : triangles) {
+        Fixture f(33, 33);
+        f.canvas.polygon(points);
+        EXPECT_EQ(fillOutlineFaults(f.surface), 0) << f.picture();
+    }
+}
+
+TEST(Polygon, EdgeDirectionTables) {
+    // The slanted edge runs down-right, up-right, down-left and up-left: in every direction the
+    // fill ('o') meets the outline ('#') with no gap and no fill pixel beyond it.
+    struct Case {
+        const char* label;
+        std::vector<Point> points;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"down-right",
+         {{1, 1}, {8, 5}, {1, 5}},
+         rows({"..........", ".#........", ".###......", ".#oo##....", ".#oooo##..", ".########.",
+               ".........."})},
+        {"up-right",
+         {{8, 1}, {8, 5}, {1, 5}},
+         rows({"..........", "........#.", "......###.", "....##oo#.", "..##oooo#.", ".########.",
+               ".........."})},
+        {"down-left",
+         {{8, 1}, {1, 5}, {1, 1}},
+         rows({"..........", ".########.", ".#oooo##..", ".#oo##....", ".###......", ".#........",
+               ".........."})},
+        {"up-left",
+         {{1, 1}, {8, 1}, {8, 5}},
+         rows({"..........", ".########.", "..##oooo#.", "....##oo#.", "......###.", "........#.",
+               ".........."})},
+    };
+    for (const Case& c : cases) {
+        Fixture f(10, 7);
+        f.canvas.polygon(c.points);
+        EXPECT_EQ(f.picture(), c.expected) << c.label;
+    }
+}
+
 TEST(Polygon, FillModes) {
     // A five-pointed star: its centre is inside for winding, a hole for alternate.
     const std::vector<Point> star = {{10, 0}, {16, 20}, {0, 7}, {20, 7}, {4, 20}};

@@ -201,3 +201,42 @@ TEST_F(CommandsTest, EnvironmentFunctionsReadObjectsAndTheWindow) {
     EXPECT_EQ(h.number("v"), 0);
     h.evaluator.setHost(nullptr);
 }
+
+TEST_F(CommandsTest, EnvironmentObjectArgumentsAreNamesUnlessStringVariables) {
+    Harness::add(*page, KIND_RECTANGLE, "Foo", {31, 0, 40, 5});
+    Harness::add(*page, KIND_RECTANGLE, "CBK_Year", {57, 0, 60, 5});
+    Harness::add(*page, KIND_RECTANGLE, "Named", {73, 0, 80, 5});
+    h.make({320, 200});
+    h.presenter->start();  // the clock sets CBK_Year
+    ASSERT_TRUE(h.evaluator.variables().find("CBK_Year") != nullptr);
+    EnvironmentHost host(*h.presenter, nullptr, nullptr);
+    h.evaluator.setHost(&host);
+    h.evaluator.variables().setText("which$", "Named");
+    h.run("Foo = 5\na = objectx(Foo)\nb = objectx(CBK_Year)\nc = objectx(which$)");
+    EXPECT_EQ(h.number("a"), 31);
+    EXPECT_EQ(h.number("b"), 57);
+    EXPECT_EQ(h.number("c"), 73);
+    h.evaluator.setHost(nullptr);
+}
+
+TEST_F(CommandsTest, CloneMeasuresAsTheObjectItDraws) {
+    // A clone's own record may be of any kind; its text names the object it draws.
+    for (const int kind : {KIND_TEXT, KIND_RECTANGLE}) {
+        SCOPED_TRACE(kind);
+        Harness local;
+        document::Page& p = local.addPage("Page");
+        Harness::add(p, KIND_RECTANGLE, "Original", {10, 10, 30, 22});
+        document::ObjectRecord& clone = Harness::add(p, kind, "Copy", {100, 50, 101, 51});
+        clone.isClone = 1;
+        clone.text = "Original";
+        local.make({320, 200});
+        local.presenter->start();
+        EnvironmentHost host(*local.presenter, nullptr, nullptr);
+        local.evaluator.setHost(&host);
+        local.run("w = objectwidth(Copy)\nh = objectheight(Copy)\nx = objectx(Copy)");
+        EXPECT_EQ(local.number("w"), 20);
+        EXPECT_EQ(local.number("h"), 12);
+        EXPECT_EQ(local.number("x"), 100);
+        local.evaluator.setHost(nullptr);
+    }
+}

@@ -314,3 +314,23 @@ TEST(Render, WithoutFontsTextsDrawNothingAndKeepASize) {
     EXPECT_EQ(page.objects[0].rect.bottom, 15);  // lines measure 0 high: 10 pixels
     EXPECT_EQ(inkPixels(s, {5, 5, 60, 45}, px(0xFFFFFF)), 0);
 }
+
+TEST(Render, MissingPluginIsShownWhateverItsVisibilityFlags) {
+    // A plug-in decides about its own visibility: a library that did not load is reported in
+    // the object's rectangle even when the object is hidden or not shown.
+    Harness h;
+    document::Page& page = h.addPage("P");
+    page.backgroundColor = 0xFFFFFF;
+    const document::Rect rects[] = {{0, 0, 150, 30}, {0, 40, 150, 70}, {0, 80, 150, 110}};
+    for (int i = 0; i < 3; ++i) {
+        auto& plugin = Harness::add(page, KIND_PLUGIN, "Plug" + std::to_string(i), rects[i]);
+        plugin.text = "Plugins/missing.so";
+        plugin.hidden = i == 1 ? 1 : 0;
+        plugin.shown = i == 2 ? 0 : 1;
+    }
+    h.make({160, 120});
+    h.presenter->start();
+    const gfx::Surface s = h.render();
+    for (const document::Rect& r : rects)
+        EXPECT_GT(inkPixels(s, {r.left, r.top, r.right, r.bottom}, px(0xFFFFFF)), 20);
+}

@@ -180,6 +180,20 @@ TEST_F(StringsTest, NumericTextFunctions) {
     EXPECT_EQ(ev.evaluateAssignment("len(abc) + 1"), 4);
 }
 
+TEST_F(StringsTest, TextArgumentsTakeOnlyStringVariables) {
+    ev.evaluateAssignment("a=1");
+    ev.evaluateAssignment("o=2");
+    ev.evaluateAssignment("Button1=5");
+    ev.variables().setText("b$", "Button1");
+    EXPECT_EQ(str("strchange('banana','a','o')"), "bonono");
+    EXPECT_EQ(ev.evaluateAssignment("pos('a','banana')"), 2);
+    EXPECT_EQ(ev.evaluateAssignment("len(a)"), 1);
+    EXPECT_EQ(str("strins(a,b$,2)"), "aButton1");
+    // Object arguments of the environment functions follow the same rule.
+    EXPECT_EQ(ev.evaluateAssignment("objectx(Button1)"), 40);
+    EXPECT_EQ(ev.evaluateAssignment("objectx(b$)"), 40);
+}
+
 TEST_F(StringsTest, StringFunctions) {
     ev.variables().setText("list$", "a,b,c,");
     ev.variables().setText("abc$", "a,b,c");
@@ -199,6 +213,12 @@ TEST_F(StringsTest, StringFunctions) {
         {"getarrayitem(list,sep$,1)", ""},
         {"strset('abc',2,'XY')", "aXYc"},
         {"strset('abc',2,'')", ""},
+        {"strset('abc',0,'Z')", "Zabc"},
+        {"strset('abc',-2,'Z')", "Zabc"},
+        {"strset('abc',1,'Z')", "Zbc"},
+        {"strset('abc',3,'Z')", "abZ"},
+        {"strset('abc',4,'Z')", "abcZ"},
+        {"strset('abc',9,'Z')", "abcZ"},
         {"strofchar('ab',3)", "ababab"},
         {"strofchar('ab',0)", ""},
         {"strcopy('abc',0,2)", "ab"},

@@ -76,10 +76,21 @@ TEST(VariableStore, IndexResolutionAndArguments) {
     EXPECT_EQ(store.numberArgument("12abc"), 12);
     EXPECT_EQ(store.numberArgument("i+1"), 0);
     EXPECT_EQ(store.realArgument("a[3]"), 7.9);
-    EXPECT_EQ(store.objectArgument("name$"), "Button1");
-    EXPECT_EQ(store.objectArgument("$name"), "$name");
-    EXPECT_EQ(store.objectArgument("other$"), "other$");
-    EXPECT_EQ(store.objectArgument("Button1"), "Button1");
+    // Only string variables stand in for a text argument: numeric ones, and names whose only
+    // "$" comes first, are text as written.
+    store.setNumber("count", 5);
+    store.setText("count", "text of a numeric variable");
+    store.setText("$name", "not a string variable");
+    const struct {
+        const char* raw;
+        const char* text;
+    } texts[] = {
+        {"name$", "Button1"}, {"s[i]$", "three"}, {"other$", "other$"},
+        {"count", "count"},   {"a[i]", "a[i]"},   {"$name", "$name"},
+    };
+    for (const auto& row : texts) EXPECT_EQ(store.textArgument(row.raw), row.text) << row.raw;
+    EXPECT_EQ(store.stringVariable("count"), nullptr);
+    EXPECT_EQ(store.stringVariable("s$[i]"), store.find("s$[3]"));
 }
 
 }  // namespace

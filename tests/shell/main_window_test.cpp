@@ -85,7 +85,7 @@ struct Harness {
         loaded.project = std::move(project);
         LoadOptions load;
         load.messages = platform.messages.get();
-        window = std::make_unique<MainWindow>(ShellServices{platform, settings, log, load, {}},
+        window = std::make_unique<MainWindow>(ShellServices{platform, settings, log, load, {}, {}},
                                               std::move(loaded), ParseStartRequest(commandLine));
         window->initialise();
         loop().pump();
@@ -209,6 +209,7 @@ TEST(MainWindow, NoDragOnAnObjectOrWithACaption) {
     document::Project p = sampleProject();
     p.settings.showCaption = 0;
     p.pages[0].objects.push_back(object("button", {0, 0, 20, 20}));
+    p.pages[0].objects.back().interactive = 1;
     h.start(p);
     platform::InputEvent e;
     e.kind = platform::InputEvent::Kind::PointerDown;

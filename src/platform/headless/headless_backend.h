@@ -107,6 +107,8 @@ public:
     const FrameCopy& lastFrame() const override { return frame_; }
     void capturePointer(bool on) override { captured_ = on; }
     void setCursor(SystemCursor cursor) override { cursor_ = cursor; }
+    // The shape is logged by the player, which knows its number.
+    void setCursorImage(const CursorImage&) override {}
     void showBackdrop(const FrameView& screen, bool topmost) override;
     void minimiseBackdrop() override;
     bool hasBackdrop() const override { return backdrop_; }

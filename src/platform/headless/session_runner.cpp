@@ -73,6 +73,12 @@ int runSession(const SessionScript& script, Platform& platform, SessionPlayer& p
             loop->deliver(pointerEvent(InputEvent::Kind::DoubleClick, step, *platform.window));
             loop->deliver(pointerEvent(InputEvent::Kind::PointerUp, step, *platform.window));
             break;
+        case StepKind::Wheel: {
+            InputEvent e = pointerEvent(InputEvent::Kind::Wheel, step, *platform.window);
+            e.wheel = step.wheel;
+            loop->deliver(e);
+            break;
+        }
         case StepKind::Key: {
             InputEvent e;
             e.kind = InputEvent::Kind::KeyDown;

@@ -193,6 +193,18 @@ std::optional<SessionScript> parseSessionScript(const std::string& text,
                             (buttonAllowed ? std::string(", optionally followed by 'right'") : ""));
             step.x = static_cast<int>(x);
             step.y = static_cast<int>(y);
+        } else if (verb == "wheel") {
+            step.kind = StepKind::Wheel;
+            long x = 0, y = 0, notches = 0;
+            if (words.size() != 3 || !parseInt(words[0], -100000, 100000, x) ||
+                !parseInt(words[1], -100000, 100000, y) ||
+                !parseInt(words[2], -1000, 1000, notches))
+                return fail(
+                    "'wheel' takes X and Y in page pixels and the notches turned "
+                    "(positive: away from you, scrolling up)");
+            step.x = static_cast<int>(x);
+            step.y = static_cast<int>(y);
+            step.wheel = static_cast<int>(notches);
         } else if (verb == "key") {
             step.kind = StepKind::Key;
             if (words.size() != 1 || !parseKeyName(words[0], step.key, step.modifiers))

@@ -4,6 +4,7 @@
 //                        --cd, --drive and --soundfont are relative to the script's folder)
 //   wait MS              advance the virtual clock
 //   move X Y | press X Y [right] | release X Y [right] | click X Y [right] | dblclick X Y
+//   wheel X Y N          the wheel turned N notches at (X, Y); positive scrolls up
 //   key NAME             Return, Escape, Left, F1, a, ctrl+c, alt+Return ...
 //   type TEXT            characters typed (the rest of the line)
 //   answer KIND VALUE    message OK|Yes|No|Cancel|Retry|Abort|Ignore, open PATH|cancel,
@@ -32,6 +33,7 @@ enum class StepKind {
     Release,
     Click,
     DoubleClick,
+    Wheel,
     Key,
     Type,
     Answer,
@@ -48,6 +50,7 @@ struct SessionStep {
     uint32_t ms = 0;                // Wait
     int x = 0, y = 0;               // pointer steps
     PointerButton button = PointerButton::Left;
+    int wheel = 0;                  // Wheel: notches, positive away from the user
     std::string key;                // Key: the key's name without modifiers
     unsigned modifiers = kModNone;  // Key
     std::string text;               // Type: the text; Snapshot: the file; Answer: path

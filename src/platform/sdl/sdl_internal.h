@@ -54,10 +54,13 @@ public:
     const FrameCopy& lastFrame() const override { return frame_; }
     void capturePointer(bool on) override;
     void setCursor(SystemCursor cursor) override;
+    void setCursorImage(const CursorImage& image) override;
     void showBackdrop(const FrameView& screen, bool topmost) override;
     void minimiseBackdrop() override;
     bool hasBackdrop() const override { return backdrop_ != nullptr; }
 
+    // A window pixel (as the mouse state reports it) in page pixels.
+    void toPage(int wx, int wy, int& x, int& y) const;
     Uint32 windowId() const { return window_ ? SDL_GetWindowID(window_) : 0; }
     Uint32 backdropId() const { return backdrop_ ? SDL_GetWindowID(backdrop_) : 0; }
     void redraw();

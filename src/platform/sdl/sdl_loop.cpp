@@ -89,6 +89,17 @@ void SdlLoop::handle(const SDL_Event& e) {
                                            : InputEvent::Kind::PointerDown;
         h->onInput(in);
         break;
+    case SDL_MOUSEWHEEL: {
+        if (fromBackdrop(e.wheel.windowID) || e.wheel.y == 0) break;
+        in.kind = InputEvent::Kind::Wheel;
+        in.wheel = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+        int wx = 0, wy = 0;
+        SDL_GetMouseState(&wx, &wy);
+        window_->toPage(wx, wy, in.x, in.y);
+        screen();
+        h->onInput(in);
+        break;
+    }
     case SDL_KEYDOWN:
     case SDL_KEYUP:
         if (fromBackdrop(e.key.windowID)) break;

@@ -246,6 +246,34 @@ void SdlWindow::setCursor(SystemCursor cursor) {
     cursor_ = next;
 }
 
+void SdlWindow::toPage(int wx, int wy, int& x, int& y) const {
+    x = wx;
+    y = wy;
+    if (!renderer_) return;
+    float lx = 0, ly = 0;
+    SDL_RenderWindowToLogical(renderer_, wx, wy, &lx, &ly);
+    x = static_cast<int>(lx);
+    y = static_cast<int>(ly);
+}
+
+void SdlWindow::setCursorImage(const CursorImage& image) {
+    if (!image.valid()) {
+        setCursor(SystemCursor::Arrow);
+        return;
+    }
+    SDL_ShowCursor(SDL_ENABLE);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint32_t*>(image.pixels.data()), image.width, image.height, 32, image.width * 4,
+        SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) return;
+    SDL_Cursor* next = SDL_CreateColorCursor(surface, image.hotX, image.hotY);
+    SDL_FreeSurface(surface);
+    if (!next) return;
+    SDL_SetCursor(next);
+    if (cursor_) SDL_FreeCursor(cursor_);
+    cursor_ = next;
+}
+
 void SdlWindow::showBackdrop(const FrameView& screen, bool topmost) {
     if (!backdrop_) {
         Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR;

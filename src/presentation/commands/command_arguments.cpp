@@ -11,9 +11,7 @@ using script::Variable;
 
 std::string resolveString(const VariableStore& vars, std::string_view raw) {
     const std::string trimmed = ascii::trimCopy(raw, ascii::kLineBlanks);
-    if (trimmed.find('$', 1) != std::string::npos) {
-        if (const Variable* v = vars.find(vars.resolveIndex(trimmed))) return v->text;
-    }
+    if (const Variable* v = vars.stringVariable(trimmed)) return v->text;
     return std::string(raw);
 }
 
