@@ -93,8 +93,9 @@ void Mixer::mixBlock(float* out, int frames) {
         v.curLeft = v.left;
         v.curRight = v.right;
         v.stream->mixedFrames.fetch_add(static_cast<int64_t>(got), std::memory_order_relaxed);
-        if (got < static_cast<size_t>(frames) && ring.finished() && ring.readable() == 0) {
-            // The end of the stream; when the event queue is full, the next block tries again.
+        if (ring.finished() && ring.readable() == 0) {
+            // The end of the stream, as soon as its last frame is mixed; when the event queue is
+            // full, the next block tries again.
             if (events_.push({MixerEvent::Kind::Ended, v.id})) {
                 v.stream = nullptr;
                 --active_;

@@ -37,7 +37,7 @@ public:
     static constexpr int kBackgroundSlot = 0;
     static constexpr int kStreamSlot = 1;
     static constexpr int kProbeSlot = 5;
-    static constexpr int kPollTimer = 90002;
+    static constexpr int kPollTimer = 90100;  // our own identifier
     static constexpr uint32_t kPollPeriodMs = 50;
     static constexpr int kStreamEndMessage = 2248;
 

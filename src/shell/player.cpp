@@ -69,8 +69,7 @@ StartResult Player::start(const std::vector<std::string>& args) {
 
     window_ = std::make_unique<MainWindow>(
         ShellServices{platform_, settings_, log_, load, options_.selfPath, options_.soundfont},
-        std::move(project),
-        std::move(request));
+        std::move(project), std::move(request));
     if (instance_) window_->attachInstanceServer(instance_.get());
     window_->initialise();
     return StartResult::Running;

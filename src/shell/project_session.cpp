@@ -15,6 +15,7 @@
 #include "shell/host_path.h"
 #include "shell/path_macros.h"
 #include "shell/program_launcher.h"
+#include "shell/session_media.h"
 #include "shell/temp_folder.h"
 
 namespace kvr::shell {
@@ -92,6 +93,7 @@ struct ProjectSession::Parts : script::RunnerHost {
     std::unique_ptr<CursorImages> cursors;
     std::unique_ptr<ProgramLauncher> launcher;
     std::unique_ptr<SessionActions> actions;
+    std::unique_ptr<SessionMediaActions> sounds;
     std::unique_ptr<presentation::Interaction> interaction;
 
     Parts(LoadedProject project, SessionServices s)
@@ -170,6 +172,16 @@ ProjectSession::ProjectSession(LoadedProject project, SessionServices services,
     is.log = &m.services.log;
     is.clipboard = platform.clipboard.get();
     is.actions = m.actions.get();
+    if (m.services.audio)
+        m.sounds = std::make_unique<SessionMediaActions>(
+            *m.services.audio, m.loaded.project,
+            audio::MediaHost{ps.expandPath,
+                             ps.hostFileName,
+                             {},
+                             m.paths->folders().privateTempFolder,
+                             platform.messages.get(),
+                             platform.dialogs.get()});
+    is.media = m.sounds.get();
     is.codepage = m.services.codepage;
     is.cursorAvailable = [&m](int number) { return m.cursors->image(number) != nullptr; };
     is.showCursor = [&m](int number) {

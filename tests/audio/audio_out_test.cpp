@@ -60,6 +60,68 @@ TEST(HeadlessAudio, FollowsTheClockAndWritesSilenceWithoutAMixer) {
     EXPECT_FALSE(device.writeTo("/nonexistent-folder/x.wav", error));
 }
 
+// Runs kvrplayer headless in `dir` on p.kvp with session.txt; returns the log's lines.
+std::vector<nlohmann::json> runPlayer(const test::TempDir& dir, const document::Project& p,
+                                      const std::string& session) {
+    auto bytes = document::writer::writeProject(p);
+    test::writeBytes(dir.file("p.kvp"), std::string(bytes.begin(), bytes.end()));
+    test::writeBytes(dir.file("session.txt"), session);
+    std::filesystem::create_directories(dir.file("run"));
+    std::filesystem::permissions(dir.file("run"), std::filesystem::perms::owner_all);
+    const std::string cmd = "cd '" + dir.file("") + "' && XDG_CONFIG_HOME='" + dir.file("cfg") +
+                            "' XDG_RUNTIME_DIR='" + dir.file("run") +
+                            "' '" KVR_PLAYER_PATH
+                            "' --headless --session session.txt --audio-out out.wav > log.jsonl";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    std::vector<nlohmann::json> events;
+    std::ifstream log(dir.file("log.jsonl"));
+    for (std::string line; std::getline(log, line);) events.push_back(nlohmann::json::parse(line));
+    return events;
+}
+
+TEST(HeadlessAudio, ClickSoundFromTheProjectPlays) {
+    test::TempDir dir;
+    test::writeSine(dir.file("click.wav"), 1000, 0.2);
+    std::ifstream in(dir.file("click.wav"), std::ios::binary);
+    std::string wav((std::istreambuf_iterator<char>(in)), {});
+    document::Project p;
+    p.settings.windowWidth = 32;
+    p.settings.windowHeight = 32;
+    document::EmbeddedFile sound;
+    sound.type = 1;
+    sound.entryName = "Click";
+    sound.data.assign(wav.begin(), wav.end());
+    sound.size = sound.data.size();
+    p.embeddedFiles.push_back(sound);
+    document::Page page;
+    page.pageName = "One";
+    document::ObjectRecord spot;
+    spot.kind = 4;  // a hot spot
+    spot.name = "spot";
+    spot.rect = {0, 0, 32, 32};
+    spot.interactive = 1;
+    spot.clickSound = "click";  // names are found without regard to case
+    page.objects.push_back(spot);
+    p.pages.push_back(page);
+    auto events = runPlayer(dir, p, "start p.kvp\nwait 100\nclick 5 5\nwait 400\n");
+    nlohmann::json start, stop;
+    for (const auto& e : events) {
+        if (e["event"] == "sound_start") start = e;
+        if (e["event"] == "sound_stop") stop = e;
+    }
+    ASSERT_FALSE(start.is_null()) << nlohmann::json(events).dump(1);
+    EXPECT_EQ(start["t"], 100);
+    EXPECT_EQ(start["slot"], 2);
+    EXPECT_NE(start["file"].get<std::string>().find("_mct_wav_Click.tmp"), std::string::npos);
+    ASSERT_FALSE(stop.is_null());
+    EXPECT_EQ(stop["reason"], "end") << nlohmann::json(events).dump(1);
+    EXPECT_EQ(stop["t"], 300);  // 0.2 s later, seen by the 50 ms poll
+    Wav w = readWav(dir.file("out.wav"));
+    EXPECT_EQ(test::measure(test::slice(w.samples, 0, 100)).left, 0.0);
+    EXPECT_NEAR(test::measure(test::slice(w.samples, 110, 290)).hz, 1000, 5);
+    EXPECT_EQ(test::measure(test::slice(w.samples, 310, 500)).left, 0.0);
+}
+
 TEST(HeadlessAudio, PageMusicPlaysIntoTheFile) {
     test::TempDir dir;
     test::writeSine(dir.file("music.wav"), 1000, 0.5);
