@@ -10,8 +10,8 @@ const char* errorName(int code) {
         "Error initializing output device.",
         "The output device is already in use and cannot be reused.",
         "Playing the sound failed.",
-        "Soundcard does not support the features needed for this soundsystem (16bit stereo "
-        "output)",
+        ("Soundcard does not support the features needed for this soundsystem (16bit stereo "
+         "output)"),
         "Error setting cooperative level for hardware.",
         "Error creating hardware sound buffer.",
         "File not found",
