@@ -46,7 +46,7 @@ struct Scene {
             auto& o = page.objects.back();
             o.kind = kind;
             o.rect = {x, y, x + w, y + h};
-            o.name = "o" + std::to_string(page.objects.size());
+            o.name = std::to_string(page.objects.size());
             return o;
         };
         for (int i = 0; i < 100; ++i) {

@@ -85,6 +85,23 @@ int parseOptions(int argc, char** argv, Options& o) {
     app.add_option(
         "project", o.projectArgs,
         "the project (.kvp or standalone .exe) and its own arguments, e.g. ECPA|SA:Intro");
+    app.footer(
+        "Session scripts (--session FILE) drive a headless run, one step a line:\n"
+        "  start ARGS...         start the player with these arguments\n"
+        "  wait MS               advance the virtual clock\n"
+        "  move X Y              move the pointer (page pixels)\n"
+        "  press X Y [right]     a button goes down; release X Y [right] lets it go\n"
+        "  click X Y [right]     move, press and release\n"
+        "  dblclick X Y          a double click\n"
+        "  wheel X Y N           turn the wheel N notches (positive scrolls up)\n"
+        "  key NAME              Return, Escape, Tab, BackSpace, Left, F1, a, ctrl+c, shift+Tab\n"
+        "  type TEXT             type the rest of the line\n"
+        "  answer KIND VALUE     answer the next box or dialog: message OK|Yes|No|Cancel|...,\n"
+        "                        open PATH|cancel, save PATH|cancel, folder PATH|cancel,\n"
+        "                        colour 0xBBGGRR|cancel\n"
+        "  snapshot FILE.png     write the window's picture\n"
+        "  vars                  log the variable store\n"
+        "The log is described in docs/session-log.md.");
     app.positionals_at_end(false);
     app.allow_extras(true);
     try {

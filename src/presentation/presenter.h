@@ -172,6 +172,14 @@ public:
     // The mirror lookup: master layer, master page, then the current page.
     ObjectRecord* findMirror(const std::string& name);
 
+    // ---- Animated GIFs (animated_gifs.cpp) ----
+    // Starts the object's frame timer with frame `frame`'s delay (nothing without frames).
+    void startGif(ObjectRecord& object, int frame);
+    void stopGif(ObjectRecord& object);
+    void stopGifs(Page& page);
+    // Showing a GIF plays it again from its first frame; hiding it stops it.
+    void showGif(ObjectRecord& object, bool shown);
+
     // ---- Fading out (fades.cpp) ----
     // Starts fading `object` of `page` from `start` (1 for an object drawn blended, else 0: it is
     // hidden at the first tick); a Group fades its members. Nothing when it is already fading.
@@ -233,6 +241,8 @@ private:
     void killTimer(int id);
     void firePageTimer();
     void fadeTick();
+    bool gifTick(int id);
+    uint32_t gifInterval(ObjectRecord& object, int frame);
     int fadeTimerFor(const Page& page) const;
     void fireScriptTimer(int slot);
     void runBlock(const document::ScriptBlock& block);

@@ -132,24 +132,23 @@ void Presenter::drawLayer(gfx::Canvas& canvas, Page& page) {
 
 void Presenter::drawObject(gfx::Canvas& canvas, ObjectRecord& object, int dx, int dy,
                            bool forClone) {
-    PaintContext pc = contextFor(canvas, stage_, services_, *pictures_);
     const gfx::Rect eff = gfx::offset(
         gfx::Rect{object.rect.left, object.rect.top, object.rect.right, object.rect.bottom}, dx,
         dy);
+    // A plug-in decides about its own visibility, so the hidden and shown flags are not tested
+    // for it: one whose library did not load is reported as missing either way. Every other
+    // object outside the repainted area is passed over before any drawing set-up. Text sizes
+    // itself from its own text; the rectangle test uses the stored size, which drawing keeps up
+    // to date.
+    if (object.kind != KIND_PLUGIN) {
+        if (object.hidden != 0 || object.shown == 0) return;
+        if (!eff.empty() && !canvas.rectVisible(gfx::normalized(eff))) return;
+    }
+    PaintContext pc = contextFor(canvas, stage_, services_, *pictures_);
     DrawTarget target{object, stage_.runtime(object), eff, forClone};
     canvas.save();
     if (object.kind == KIND_PLUGIN) {
-        // A plug-in decides about its own visibility, so the hidden and shown flags are not
-        // tested: one whose library did not load is reported as missing either way.
         paintPluginPlaceholder(pc, target);
-        canvas.restore();
-        return;
-    }
-    // Text sizes itself from its own text, so its stored rectangle may be stale: it is tested
-    // after sizing would happen only when it is visible; the rectangle test uses the stored
-    // size, which drawing keeps up to date.
-    const bool visible = canvas.rectVisible(gfx::normalized(eff)) || eff.empty();
-    if (object.hidden != 0 || object.shown == 0 || !visible) {
         canvas.restore();
         return;
     }
@@ -165,6 +164,7 @@ void Presenter::drawObject(gfx::Canvas& canvas, ObjectRecord& object, int dx, in
     case KIND_POLYGON: paintPolygon(pc, target); break;
     case KIND_PARAGRAPH: paintParagraph(pc, target); break;
     case KIND_MATRIX: paintMatrix(pc, target); break;
+    case KIND_ANIMATED_GIF: paintAnimatedGif(pc, target); break;
     case KIND_EDIT_BOX: paintEditBox(pc, target); break;
     case KIND_APPLICATION_WINDOW: paintAppWindowPanel(pc, target); break;
     default: break;  // hot spots, groups, scripts, hosted windows: nothing drawn here

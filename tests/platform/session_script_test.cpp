@@ -25,12 +25,13 @@ TEST(SessionScript, ParsesEveryStep) {
         "answer save cancel\n"
         "answer colour 0x0000FF\n"
         "snapshot out.png\n"
-        "vars\n";
+        "vars\n"
+        "wheel 3 4 -2\n";
     SessionError error;
     auto script = parseSessionScript(text, "/base", error);
     ASSERT_TRUE(script) << error.line << ": " << error.message;
     const auto& s = script->steps;
-    ASSERT_EQ(s.size(), 16u);
+    ASSERT_EQ(s.size(), 17u);
     EXPECT_EQ(s[0].kind, StepKind::Start);
     EXPECT_EQ(s[0].line, 3);
     EXPECT_EQ(s[0].args, (std::vector<std::string>{"/base/game.kvp", "ECPA|SA:Intro page", "--cd",
@@ -50,6 +51,9 @@ TEST(SessionScript, ParsesEveryStep) {
     EXPECT_EQ(s[13].colour, 0x0000FFu);
     EXPECT_EQ(s[14].text, "out.png");
     EXPECT_EQ(s[15].kind, StepKind::Vars);
+    EXPECT_EQ(s[16].kind, StepKind::Wheel);
+    EXPECT_EQ(s[16].x, 3);
+    EXPECT_EQ(s[16].wheel, -2);
 }
 
 TEST(SessionScript, BadLinesNameTheirLine) {
@@ -64,6 +68,8 @@ TEST(SessionScript, BadLinesNameTheirLine) {
         {"start a.kvp\nwait -5\n", 2, "'wait' takes one number"},
         {"start a.kvp\nwait 10ms\n", 2, "'wait' takes one number"},
         {"start a.kvp\nmove 1\n", 2, "'move' takes X and Y"},
+        {"start a.kvp\nwheel 1 2\n", 2, "'wheel' takes X and Y"},
+        {"start a.kvp\nwheel 1 2 up\n", 2, "'wheel' takes X and Y"},
         {"start a.kvp\ndblclick 1 2 right\n", 2, "'dblclick' takes X and Y"},
         {"start a.kvp\nclick 1 2 middle\n", 2, "optionally followed by 'right'"},
         {"start a.kvp\n\n# x\nkey NoSuchKey\n", 4, "'key' takes one key name"},
