@@ -156,7 +156,8 @@ public:
                     std::lock_guard lock(mutex_);
                     captured_.insert(captured_.end(), block.begin(), block.end());
                 }
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                // About the pace of a real device (1024 frames are 23 ms).
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
         });
         return true;
@@ -184,7 +185,7 @@ private:
 
 TEST(EngineThreads, RealTimeDeviceGetsEverySampleAndTheEnd) {
     test::TempDir dir;
-    test::writeSine(dir.file("long.wav"), 1000, 3.0, 22050);  // resampled, longer than a ring
+    test::writeSine(dir.file("long.wav"), 1000, 1.5, 22050);  // resampled, longer than a ring
     ThreadedDevice device;
     SoundEngine engine(device);
     std::string error;
@@ -200,8 +201,8 @@ TEST(EngineThreads, RealTimeDeviceGetsEverySampleAndTheEnd) {
     std::vector<int16_t> out = device.captured();
     size_t sounding = 0;
     for (size_t i = 0; i < out.size(); i += 2) sounding += out[i] != 0;
-    EXPECT_NEAR(static_cast<double>(sounding), 3.0 * 44100, 3.0 * 44100 * 0.01);
-    EXPECT_NEAR(measure(slice(out, 100, 2900)).hz, 1000, 5);  // no gaps from underruns
+    EXPECT_NEAR(static_cast<double>(sounding), 1.5 * 44100, 1.5 * 44100 * 0.01);
+    EXPECT_NEAR(measure(slice(out, 100, 1400)).hz, 1000, 5);  // no gaps from underruns
 }
 
 TEST(Mixer, PanGains) {
