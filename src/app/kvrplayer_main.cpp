@@ -47,6 +47,7 @@ struct Options {
     std::string logFile;
     std::string codepage = "CP1252";
     std::string soundfont;
+    std::string audioOut;
     std::string cdFolder;
     std::vector<std::string> drives;
     bool version = false;
@@ -74,7 +75,11 @@ int parseOptions(int argc, char** argv, Options& o) {
     app.add_flag("--fullscreen", o.fullscreen, "start on the whole display (Alt+Enter toggles)");
     app.add_option("--log", o.logFile, "write the JSON-lines event log to FILE");
     app.add_option("--codepage", o.codepage, "code page of the project's 8-bit text (CP1252)");
-    app.add_option("--soundfont", o.soundfont, "General MIDI soundfont for MIDI music");
+    app.add_option("--soundfont", o.soundfont,
+                   "General MIDI soundfont for MIDI music (default: the installed FluidR3_GM)");
+    app.add_option("--audio-out", o.audioOut,
+                   "headless: write the mixed sound to FILE.wav (16-bit stereo, 44,100 Hz, "
+                   "following the virtual clock)");
     app.add_option("--cd", o.cdFolder, "folder that stands for the CD-ROM drive");
     app.add_option("--drive", o.drives, "map a drive letter to a folder: X=DIR")->take_all();
     app.add_option(
@@ -106,6 +111,10 @@ int parseOptions(int argc, char** argv, Options& o) {
     }
     for (const std::string& extra : app.remaining()) o.projectArgs.push_back(extra);
     if (!o.session.empty()) o.headless = true;
+    if (!o.audioOut.empty() && !o.headless) {
+        std::fprintf(stderr, "kvrplayer: --audio-out needs a headless run (--headless)\n");
+        return 2;
+    }
     return 0;
 }
 
@@ -120,7 +129,8 @@ public:
             if (args[i].rfind("--", 0) == 0) {
                 bool takesValue = args[i] == "--codepage" || args[i] == "--cd" ||
                                   args[i] == "--drive" || args[i] == "--soundfont" ||
-                                  args[i] == "--scale" || args[i] == "--log";
+                                  args[i] == "--scale" || args[i] == "--log" ||
+                                  args[i] == "--audio-out";
                 if (takesValue) ++i;
                 continue;
             }
@@ -178,6 +188,7 @@ int main(int argc, char** argv) {
     backendOptions.scale = o.scale;
     backendOptions.fullscreen = o.fullscreen;
     backendOptions.log = &log;
+    backendOptions.audioOut = o.audioOut;
     const platform::Backend* backend = findBackend(o.headless ? "headless" : "sdl");
     platform::Platform platform;
     std::string error;
@@ -198,6 +209,7 @@ int main(int argc, char** argv) {
     shell::PlayerOptions playerOptions;
     playerOptions.selfPath = selfPath();
     playerOptions.codepage = o.codepage;
+    playerOptions.soundfont = o.soundfont;
     int exitCode = 0;
     {
         shell::Player player(platform, settings, log, playerOptions);

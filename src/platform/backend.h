@@ -18,6 +18,7 @@ struct BackendOptions {
     int scale = 1;            // integer zoom of the page on screen
     bool fullscreen = false;  // start borderless on the whole display
     EventLog* log = nullptr;  // where window changes, boxes and dialogs are recorded (may be off)
+    std::string audioOut;     // headless: a WAV file that receives the mixed sound
 };
 
 // Everything a backend provides. Filled by the backend's init function; the caller owns it.

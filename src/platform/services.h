@@ -92,6 +92,9 @@ public:
     virtual bool isOpen() const = 0;
     virtual AudioFormat format() const = 0;
     virtual const char* name() const = 0;
+    // True when the callback runs on the player's own thread, pulled as its clock advances,
+    // rather than on a real-time thread of the device.
+    virtual bool pulledByClock() const { return false; }
 };
 
 // Takes samples and drops them (headless runs, and machines without a sound device).
@@ -102,6 +105,7 @@ public:
     bool isOpen() const override { return open_; }
     AudioFormat format() const override { return format_; }
     const char* name() const override { return "null"; }
+    bool pulledByClock() const override { return true; }
     // Pulls `frames` frames through the callback (the headless clock calls this as it advances).
     void pull(int frames);
 

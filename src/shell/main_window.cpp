@@ -14,6 +14,16 @@ using platform::WindowLayer;
 
 MainWindow::MainWindow(ShellServices services, LoadedProject project, StartRequest request)
     : services_(services), request_(std::move(request)) {
+    const auto& settings = project.project.settings;
+    if (settings.soundOutput != 0 && services_.platform.audio) {
+        audio::PlaybackHost host{services_.platform.messages.get(), &services_.log,
+                                 services_.platform.loop.get(), settings.quietSoundErrors != 0};
+        audio::DecoderOptions options;
+        options.soundfont = services_.soundfont;
+        options.accurateMp3 = settings.accurateMp3 != 0;
+        audio_ = std::make_unique<audio::PlaybackService>(*services_.platform.audio, host,
+                                                          std::move(options));
+    }
     session_ = makeSession(std::move(project));
     services_.platform.loop->setHandler(this);
 }
@@ -32,7 +42,8 @@ std::unique_ptr<ProjectSession> MainWindow::makeSession(LoadedProject project,
         [this](const std::string& path, const std::string& page) { requestProject(path, page); },
         [this] { Minimise(); },
         services_.playerProgram,
-        services_.scriptLineBudget};
+        services_.scriptLineBudget,
+        audio_.get()};
     return std::make_unique<ProjectSession>(std::move(project), std::move(s), std::move(carried));
 }
 
@@ -153,20 +164,12 @@ void MainWindow::applyProcessPriority() {
 }
 
 void MainWindow::startSoundEngine() {
-    auto& s = session_->project().settings;
+    const int output = session_->project().settings.soundOutput;
     int status = 0;
-    if (s.soundOutput != 0) {
-        std::string error;
-        auto& audio = *services_.platform.audio;
-        if (audio.isOpen() || audio.open(platform::AudioFormat{}, nullptr, error)) {
-            status = s.soundOutput == 2 ? 2 : 1;
-        } else {
-            status = -1;
-            if (!s.quietSoundErrors)
-                services_.platform.messages->inform("The sound output could not be opened:\n" +
-                                                        error + "\nThe project runs without sound.",
-                                                    {}, platform::Icon::Warning);
-        }
+    if (audio_) {
+        // DirectSound and waveform output both become the platform's audio device.
+        audio_->startEngine(output == 2 ? 2 : 1);
+        status = audio_->status();
     }
     session_->variables().setNumber("CBK_Error", status);
 }
@@ -205,8 +208,7 @@ void MainWindow::ConfirmClose() {
     if (closed_) return;
     session_->shutDown();
     services_.platform.loop->killTimer(kPendingProjectTimer);
-    if (services_.platform.audio && services_.platform.audio->isOpen())
-        services_.platform.audio->close();
+    if (audio_) audio_->stopEngine();
     auto& s = session_->project().settings;
     if (s.rememberPosition) {
         const std::string& section = s.settingsSection.empty() ? "KVR" : s.settingsSection;
@@ -243,6 +245,9 @@ void MainWindow::onTimer(int id) {
     switch (id) {
     case kPendingProjectTimer:
         if (!switching_) switchToPendingProject();
+        break;
+    case audio::PlaybackService::kPollTimer:
+        if (audio_) audio_->poll();
         break;
     case kInstancePollTimer:
         if (instance_)

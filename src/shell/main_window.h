@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "audio/playback_service.h"
 #include "document/project.h"
 #include "platform/backend.h"
 #include "platform/settings_store.h"
@@ -35,6 +36,7 @@ struct ShellServices {
     std::string playerProgram;  // this player's executable (new player windows)
     // Script lines each opened project may run in all (see SessionServices).
     uint64_t scriptLineBudget = 0;
+    std::string soundfont;      // General MIDI soundfont for MIDI music; empty: the default
 };
 
 class MainWindow : public platform::EventHandler {
@@ -90,6 +92,9 @@ private:
 
     ShellServices services_;
     StartRequest request_;
+    // The playback service, created with the window when the project asks for sound output;
+    // it outlives the sessions that play through it.
+    std::unique_ptr<audio::PlaybackService> audio_;
     std::unique_ptr<ProjectSession> session_;
     InstanceServer* instance_ = nullptr;
 

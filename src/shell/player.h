@@ -22,6 +22,7 @@ struct PlayerOptions {
     // Script lines each opened project may run in all before every run is stopped (0: no
     // limit). The player never sets one; harnesses bound endless scripts with it.
     uint64_t scriptLineBudget = 0;
+    std::string soundfont;  // General MIDI soundfont; empty: the installed default
 };
 
 enum class StartResult {

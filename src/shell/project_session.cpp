@@ -10,10 +10,12 @@
 #include "presentation/interaction.h"
 #include "presentation/picture_files.h"
 #include "presentation/presenter.h"
+#include "shell/audio_page_media.h"
 #include "shell/cursor_images.h"
 #include "shell/host_path.h"
 #include "shell/path_macros.h"
 #include "shell/program_launcher.h"
+#include "shell/session_media.h"
 #include "shell/temp_folder.h"
 
 namespace kvr::shell {
@@ -84,12 +86,14 @@ struct ProjectSession::Parts : script::RunnerHost {
     gfx::Surface frame;
     LoopPump pump;
     script::Engine engine;
+    std::unique_ptr<AudioPageMedia> media;
     std::unique_ptr<presentation::Presenter> presenter;
     std::unique_ptr<PathEvalHost> pathHost;
     std::unique_ptr<presentation::EnvironmentHost> environment;
     std::unique_ptr<CursorImages> cursors;
     std::unique_ptr<ProgramLauncher> launcher;
     std::unique_ptr<SessionActions> actions;
+    std::unique_ptr<SessionMediaActions> sounds;
     std::unique_ptr<presentation::Interaction> interaction;
 
     Parts(LoadedProject project, SessionServices s)
@@ -145,6 +149,9 @@ ProjectSession::ProjectSession(LoadedProject project, SessionServices services,
     ps.currentFile = [] { return std::string(); };
     ps.exitPlayer = [&m] { m.exitPlayer(); };
     ps.clock = m.services.platform.clock.get();
+    if (m.services.audio)
+        m.media = std::make_unique<AudioPageMedia>(*m.services.audio, ps.hostFileName);
+    ps.media = m.media.get();
     m.presenter = std::make_unique<presentation::Presenter>(m.loaded.project, ps);
     // The random generator starts from the clock the page shows (fixed in a headless run).
     m.engine.evaluator().seedRandom(
@@ -171,6 +178,16 @@ ProjectSession::ProjectSession(LoadedProject project, SessionServices services,
     is.log = &m.services.log;
     is.clipboard = platform.clipboard.get();
     is.actions = m.actions.get();
+    if (m.services.audio)
+        m.sounds = std::make_unique<SessionMediaActions>(
+            *m.services.audio, m.loaded.project,
+            audio::MediaHost{ps.expandPath,
+                             ps.hostFileName,
+                             {},
+                             m.paths->folders().privateTempFolder,
+                             platform.messages.get(),
+                             platform.dialogs.get()});
+    is.media = m.sounds.get();
     is.codepage = m.services.codepage;
     is.cursorAvailable = [&m](int number) { return m.cursors->image(number) != nullptr; };
     is.showCursor = [&m](int number) {

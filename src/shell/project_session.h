@@ -22,6 +22,9 @@
 namespace kvr::presentation {
 class Presenter;
 }
+namespace kvr::audio {
+class PlaybackService;
+}
 
 namespace kvr::shell {
 
@@ -40,6 +43,8 @@ struct SessionServices {
     // Script lines this session may run in all before every run is stopped (0: no limit; see
     // ScriptRunner::setLineBudget).
     uint64_t scriptLineBudget = 0;
+    // The playback service; null when the project has no sound output.
+    audio::PlaybackService* audio = nullptr;
 };
 
 class ProjectSession {

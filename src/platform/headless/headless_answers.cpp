@@ -114,9 +114,12 @@ std::tm headlessStartDate() {
     return start;
 }
 
-bool initHeadless(const BackendOptions& options, Platform& platform, std::string&) {
+bool initHeadless(const BackendOptions& options, Platform& platform, std::string& error) {
+    auto audio = std::make_unique<HeadlessAudioDevice>();
+    if (!options.audioOut.empty() && !audio->writeTo(options.audioOut, error)) return false;
     auto answers = std::make_shared<AnswerQueues>();
     auto loop = std::make_unique<HeadlessLoop>();
+    loop->setClockListener([device = audio.get()](uint64_t now) { device->advanceTo(now); });
     if (options.log) {
         HeadlessLoop* raw = loop.get();
         options.log->setClock([raw] { return raw->now(); });
@@ -130,7 +133,7 @@ bool initHeadless(const BackendOptions& options, Platform& platform, std::string
     platform.dialogs = std::make_unique<HeadlessDialogs>(options.log, answers.get());
     platform.clipboard = std::make_unique<MemoryClipboard>();
     platform.processes = std::make_unique<HeadlessLauncher>(options.log);
-    platform.audio = std::make_unique<NullAudioDevice>();
+    platform.audio = std::move(audio);
     HeadlessLoop* virtualTime = static_cast<HeadlessLoop*>(platform.loop.get());
     platform.clock = std::make_unique<FixedStartClock>(
         headlessStartDate(), [virtualTime] { return virtualTime->now(); });

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <ctime>
+#include <cstdio>
 #include <deque>
+#include <functional>
 #include <string>
 
 #include "platform/backend.h"
@@ -37,9 +39,47 @@ public:
     void requestClose() { dispatchCloseRequest(); }
     // A new run of the player starts (after the previous one quit).
     void reset() { clear(); }
+    // Called with the new time whenever the clock moves (the audio device follows it).
+    void setClockListener(std::function<void(uint64_t)> listener) {
+        clockListener_ = std::move(listener);
+    }
 
 private:
+    void moveClock(uint64_t to);
     uint64_t now_ = 0;
+    std::function<void(uint64_t)> clockListener_;
+};
+
+// The audio device of a headless run: the mixer is pulled as the virtual clock advances, one
+// sample frame per 1/44,100 s of virtual time, and what it gives is written to a 16-bit stereo
+// WAV file (or dropped). While no mixer is attached the file receives silence, so that it always
+// follows the clock.
+class HeadlessAudioDevice : public AudioDevice {
+public:
+    ~HeadlessAudioDevice() override;
+    // Writes the output to `path` from now on; false with one sentence in `error`.
+    bool writeTo(const std::string& path, std::string& error);
+
+    bool open(const AudioFormat& wanted, AudioCallback callback, std::string& error) override;
+    void close() override;
+    bool isOpen() const override { return open_; }
+    AudioFormat format() const override { return format_; }
+    const char* name() const override { return "headless"; }
+    bool pulledByClock() const override { return true; }
+
+    // Pulls the frames from the last call up to virtual time `ms`.
+    void advanceTo(uint64_t ms);
+    uint64_t framesPulled() const { return frames_; }
+
+private:
+    void writeHeader();
+    bool open_ = false;
+    AudioFormat format_;
+    AudioCallback callback_;
+    uint64_t frames_ = 0;
+    std::vector<int16_t> buffer_;
+    std::FILE* wav_ = nullptr;
+    uint64_t dataBytes_ = 0;
 };
 
 class HeadlessWindow : public HostWindow {
@@ -142,8 +182,9 @@ inline constexpr Size kHeadlessScreen{1920, 1080};
 std::tm headlessStartDate();
 
 // The backend's init function: fills `platform` with the headless services (the loop is a
-// HeadlessLoop, the window a HeadlessWindow, the audio device a NullAudioDevice, the wall clock
-// a FixedStartClock from headlessStartDate() on the loop's virtual time).
+// HeadlessLoop, the window a HeadlessWindow, the audio device a HeadlessAudioDevice that writes
+// to `options.audioOut` when it is set, the wall clock a FixedStartClock from headlessStartDate()
+// on the loop's virtual time).
 bool initHeadless(const BackendOptions& options, Platform& platform, std::string& error);
 // The answer queues of a platform filled by initHeadless.
 AnswerQueues& headlessAnswers(Platform& platform);

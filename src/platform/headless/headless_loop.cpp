@@ -18,12 +18,18 @@ void HeadlessLoop::advance(uint64_t ms) {
     while (!quitting()) {
         auto due = queue().nextDue();
         if (!due || *due > target) break;
-        if (*due > now_) now_ = *due;
+        moveClock(*due);
         if (!dispatchTimer(now_)) break;
         // A nested pause inside the handler may have moved the clock past the target.
         if (now_ > target) target = now_;
     }
-    if (target > now_) now_ = target;
+    moveClock(target);
+}
+
+void HeadlessLoop::moveClock(uint64_t to) {
+    if (to <= now_) return;
+    now_ = to;
+    if (clockListener_) clockListener_(now_);
 }
 
 int HeadlessLoop::run() {

@@ -85,7 +85,8 @@ bool SdlAudioDevice::open(const AudioFormat& wanted, AudioCallback callback, std
     want.samples = static_cast<Uint16>(wanted.frames);
     want.callback = &SdlAudioDevice::feed;
     want.userdata = this;
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    // SDL converts to the device's own rate and layout: the mixer always runs at the asked format.
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device_ == 0) {
         error = std::string("the audio device cannot be opened (") + SDL_GetError() + ")";
         callback_ = nullptr;

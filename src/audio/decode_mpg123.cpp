@@ -1,0 +1,88 @@
+// MPEG audio (MP1, MP2, MP3) through libmpg123. In accurate mode the whole file is scanned when
+// it is opened, which gives the exact length and sample-exact seeking (gapless, without the
+// encoder's padding).
+#include <mpg123.h>
+
+#include "audio/decoders.h"
+
+namespace kvr::audio {
+
+namespace {
+
+class Mpg123Decoder : public Decoder {
+public:
+    Mpg123Decoder(mpg123_handle* handle, long rate, int channels) : handle_(handle) {
+        info_.sampleRate = static_cast<int>(rate);
+        info_.channels = channels;
+        off_t length = mpg123_length(handle_);
+        info_.frames = length > 0 ? static_cast<int64_t>(length) : -1;
+        info_.format = "mp3";
+    }
+    ~Mpg123Decoder() override {
+        mpg123_close(handle_);
+        mpg123_delete(handle_);
+    }
+    const StreamInfo& info() const override { return info_; }
+    long read(float* out, long frames) override {
+        if (ended_ || frames <= 0) return 0;
+        const size_t bytesPerFrame = sizeof(float) * static_cast<size_t>(info_.channels);
+        size_t done = 0;
+        int rc = mpg123_read(handle_, reinterpret_cast<unsigned char*>(out),
+                             static_cast<size_t>(frames) * bytesPerFrame, &done);
+        if (rc == MPG123_NEW_FORMAT) {
+            // The stream changed its rate or channels midway: what follows is not played.
+            long rate = 0;
+            int channels = 0, encoding = 0;
+            mpg123_getformat(handle_, &rate, &channels, &encoding);
+            if (rate != info_.sampleRate || channels != info_.channels) ended_ = true;
+        } else if (rc != MPG123_OK && done == 0) {
+            ended_ = true;  // the end, or damage it cannot get past
+        }
+        return static_cast<long>(done / bytesPerFrame);
+    }
+    bool seek(int64_t frame) override {
+        if (frame < 0) return false;
+        if (mpg123_seek(handle_, static_cast<off_t>(frame), SEEK_SET) < 0) return false;
+        ended_ = false;
+        return true;
+    }
+
+private:
+    mpg123_handle* handle_;
+    StreamInfo info_;
+    bool ended_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Decoder> openMpg123(const std::string& path, bool accurate, std::string& error) {
+    int rc = MPG123_OK;
+    mpg123_handle* h = mpg123_new(nullptr, &rc);
+    if (!h) {
+        error = "the MP3 decoder cannot start";
+        return nullptr;
+    }
+    mpg123_param(h, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+    // Float output at whatever rate and channel count the file has.
+    mpg123_format_none(h);
+    const long* rates = nullptr;
+    size_t count = 0;
+    mpg123_rates(&rates, &count);
+    for (size_t i = 0; i < count; ++i)
+        mpg123_format(h, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
+    long rate = 0;
+    int channels = 0, encoding = 0;
+    if (mpg123_open(h, path.c_str()) != MPG123_OK ||
+        mpg123_getformat(h, &rate, &channels, &encoding) != MPG123_OK || rate <= 0 ||
+        channels < 1 || channels > 2) {
+        error = "not a playable MPEG audio file";
+        mpg123_delete(h);
+        return nullptr;
+    }
+    mpg123_format_none(h);
+    mpg123_format(h, rate, channels, MPG123_ENC_FLOAT_32);
+    if (accurate) mpg123_scan(h);
+    return std::make_unique<Mpg123Decoder>(h, rate, channels);
+}
+
+}  // namespace kvr::audio

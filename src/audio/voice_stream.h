@@ -1,0 +1,54 @@
+// One playing sound on its way to the mixer: its decoder, the conversion to the mixer's stereo
+// at the mixer's rate (libsoxr when the rates differ), looping, and the ring the mixer reads.
+// fill() runs on the producer side only (the decoder thread, or the player's thread when the
+// clock pulls the mixer); the mixer only reads the ring and counts what it took.
+#pragma once
+
+#include <soxr.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "audio/decoder.h"
+#include "audio/sample_ring.h"
+
+namespace kvr::audio {
+
+class VoiceStream {
+public:
+    // Room for about three quarters of a second at the mixer's rate.
+    static constexpr size_t kRingFrames = 32768;
+
+    VoiceStream(std::unique_ptr<Decoder> decoder, bool loop);
+    ~VoiceStream();
+    VoiceStream(const VoiceStream&) = delete;
+    VoiceStream& operator=(const VoiceStream&) = delete;
+
+    // Decodes until the ring is full or the stream has ended (then the ring is finished).
+    void fill();
+    SampleRing& ring() { return ring_; }
+    // The decoder back, once the stream is out of the producer's hands.
+    std::unique_ptr<Decoder> takeDecoder() { return std::move(decoder_); }
+
+    // Frames the mixer has taken from the ring (written by the mixer, read by the player).
+    std::atomic<int64_t> mixedFrames{0};
+
+private:
+    // Decodes one chunk into `out_`; false when nothing more will come.
+    bool decodeChunk();
+    void toStereo(long frames);
+
+    std::unique_ptr<Decoder> decoder_;
+    bool loop_;
+    int channels_;
+    SampleRing ring_;
+    soxr_t soxr_ = nullptr;
+    std::vector<float> in_, stereo_, out_;
+    size_t outPos_ = 0;  // frames of `out_` already in the ring
+    bool decoderDone_ = false;
+    bool done_ = false;
+};
+
+}  // namespace kvr::audio

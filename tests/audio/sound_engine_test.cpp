@@ -1,0 +1,216 @@
+// The mixer through the engine, measured on what comes out: level, frequency, balance, silence
+// after stop, loop continuation, end of stream, and the command queue under load.
+#include "audio/sound_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "audio/decoder.h"
+#include "audio/mixer.h"
+#include "audio_test_util.h"
+
+namespace kvr::audio {
+namespace {
+
+using test::Measure;
+using test::measure;
+using test::slice;
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sine_ = dir_.file("sine.wav");
+        test::writeSine(sine_, 1000, 0.5);
+        std::string error;
+        ASSERT_TRUE(engine_.start(error)) << error;
+    }
+    std::unique_ptr<Decoder> sine() { return openDecoder(sine_, {}).decoder; }
+
+    test::TempDir dir_;
+    std::string sine_;
+    test::PulledDevice device_;
+    SoundEngine engine_{device_};
+};
+
+TEST_F(EngineTest, PlaysAtLevelAndFrequencyThenEnds) {
+    VoiceId v = engine_.play(sine(), {});
+    ASSERT_NE(v, 0u);
+    auto out = device_.pull(700);
+    Measure m = measure(slice(out, 0, 480));
+    EXPECT_NEAR(m.left, 0.5 / std::sqrt(2.0), 0.01);
+    EXPECT_NEAR(m.right, m.left, 0.001);
+    EXPECT_NEAR(m.hz, 1000, 5);
+    EXPECT_EQ(measure(slice(out, 510, 700)).left, 0.0);  // silence after its end
+    EXPECT_EQ(engine_.poll(), std::vector<VoiceId>{v});
+    EXPECT_TRUE(engine_.ended(v));
+    EXPECT_EQ(engine_.mixedFrames(v), 22050);
+}
+
+TEST_F(EngineTest, VolumeAndPanShapeTheLevels) {
+    struct Case {
+        float volume, pan, left, right;
+    } cases[] = {
+        {0.5f, 0.0f, 0.5f, 0.5f}, {1.0f, -1.0f, 1.0f, 0.0f}, {1.0f, 1.0f, 0.0f, 1.0f},
+        {1.0f, 0.5f, 0.5f, 1.0f}, {0.0f, 0.0f, 0.0f, 0.0f},
+    };
+    const double full = 0.5 / std::sqrt(2.0);
+    for (const Case& c : cases) {
+        VoiceSettings s;
+        s.volume = c.volume;
+        s.pan = c.pan;
+        VoiceId v = engine_.play(sine(), s);
+        Measure m = measure(slice(device_.pull(300), 50, 300));
+        EXPECT_NEAR(m.left, full * c.left, 0.01) << c.volume << " " << c.pan;
+        EXPECT_NEAR(m.right, full * c.right, 0.01) << c.volume << " " << c.pan;
+        engine_.stop(v);
+    }
+}
+
+TEST_F(EngineTest, StopSilencesAtOnceAndGivesTheDecoderBack) {
+    VoiceId v = engine_.play(sine(), {});
+    device_.pull(100);
+    auto decoder = engine_.stop(v);
+    ASSERT_NE(decoder, nullptr);
+    EXPECT_EQ(measure(device_.pull(100)).left, 0.0);
+    EXPECT_TRUE(engine_.poll().empty());  // a stopped voice does not report an end
+    EXPECT_EQ(engine_.stop(v), nullptr);
+}
+
+TEST_F(EngineTest, LoopContinuesWithoutAGap) {
+    VoiceSettings s;
+    s.loop = true;
+    VoiceId v = engine_.play(sine(), s);
+    auto out = device_.pull(1600);  // more than three times the file
+    EXPECT_NEAR(measure(slice(out, 400, 1600)).left, 0.5 / std::sqrt(2.0), 0.01);
+    // 1 kHz in a 0.5 s file: every pass ends where the next begins, so no sample is off the sine.
+    for (size_t i = 1; i < out.size() / 2; ++i)
+        ASSERT_LT(std::abs(out[i * 2] - out[(i - 1) * 2]), 2500) << "jump at frame " << i;
+    EXPECT_TRUE(engine_.poll().empty());
+    engine_.stop(v);
+}
+
+TEST_F(EngineTest, PauseHoldsThePosition) {
+    VoiceId v = engine_.play(sine(), {});
+    device_.pull(100);
+    engine_.setPaused(v, true);
+    EXPECT_EQ(measure(device_.pull(200)).left, 0.0);
+    const int64_t held = engine_.mixedFrames(v);
+    engine_.setPaused(v, false);
+    device_.pull(100);
+    EXPECT_EQ(engine_.mixedFrames(v), held + 4410);
+}
+
+TEST_F(EngineTest, ClipsOnlyAtTheEnd) {
+    // Four full-level sines add up to twice full scale: the output is clipped, not wrapped.
+    test::writeSine(sine_, 1000, 0.5, 44100, 1, 0.5);
+    for (int i = 0; i < 4; ++i) engine_.play(sine(), {});
+    auto out = device_.pull(100);
+    int16_t peak = 0, low = 0;
+    for (size_t i = 0; i < out.size(); i += 2) {
+        peak = std::max(peak, out[i]);
+        low = std::min(low, out[i]);
+    }
+    EXPECT_EQ(peak, 32767);
+    EXPECT_EQ(low, -32767);
+}
+
+TEST_F(EngineTest, ManyCommandsBetweenPullsAreAllApplied) {
+    // Far more commands than the queue holds before the device pulls again.
+    std::vector<VoiceId> voices;
+    for (int i = 0; i < 40; ++i) voices.push_back(engine_.play(sine(), {}));
+    for (int round = 0; round < 100; ++round)
+        for (VoiceId v : voices) engine_.setGains(v, 0.01f, 0.0f);
+    Measure m = measure(slice(device_.pull(100), 30, 100));  // after the first block's ramp
+    EXPECT_NEAR(m.left, 40 * 0.01 * 0.5 / std::sqrt(2.0), 0.01);
+}
+
+TEST_F(EngineTest, NothingPlaysWithoutARunningEngine) {
+    engine_.stop();
+    EXPECT_EQ(engine_.play(sine(), {}), 0u);
+    test::PulledDevice broken;
+    broken.fail = true;
+    SoundEngine other(broken);
+    std::string error;
+    EXPECT_FALSE(other.start(error));
+    EXPECT_EQ(error, "no device here");
+}
+
+// A device with a callback thread of its own, as SDL's: the decoder thread keeps the rings full.
+class ThreadedDevice : public platform::AudioDevice {
+public:
+    ~ThreadedDevice() override { close(); }
+    bool open(const platform::AudioFormat& wanted, platform::AudioCallback callback,
+              std::string&) override {
+        format_ = wanted;
+        callback_ = std::move(callback);
+        running_ = true;
+        thread_ = std::thread([this] {
+            std::vector<int16_t> block(2048);
+            while (running_) {
+                callback_(block.data(), 1024);
+                {
+                    std::lock_guard lock(mutex_);
+                    captured_.insert(captured_.end(), block.begin(), block.end());
+                }
+                // About the pace of a real device (1024 frames are 23 ms).
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+        return true;
+    }
+    void close() override {
+        running_ = false;
+        if (thread_.joinable()) thread_.join();
+    }
+    bool isOpen() const override { return running_; }
+    platform::AudioFormat format() const override { return format_; }
+    const char* name() const override { return "threaded"; }
+    std::vector<int16_t> captured() {
+        std::lock_guard lock(mutex_);
+        return captured_;
+    }
+
+private:
+    platform::AudioFormat format_;
+    platform::AudioCallback callback_;
+    std::atomic<bool> running_{false};
+    std::thread thread_;
+    std::mutex mutex_;
+    std::vector<int16_t> captured_;
+};
+
+TEST(EngineThreads, RealTimeDeviceGetsEverySampleAndTheEnd) {
+    test::TempDir dir;
+    test::writeSine(dir.file("long.wav"), 1000, 1.5, 22050);  // resampled, longer than a ring
+    ThreadedDevice device;
+    SoundEngine engine(device);
+    std::string error;
+    ASSERT_TRUE(engine.start(error));
+    const VoiceId v = engine.play(openDecoder(dir.file("long.wav"), {}).decoder, {});
+    std::vector<VoiceId> ended;
+    for (int i = 0; i < 400 && ended.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ended = engine.poll();
+    }
+    ASSERT_EQ(ended, std::vector<VoiceId>{v});
+    engine.stop();
+    std::vector<int16_t> out = device.captured();
+    size_t sounding = 0;
+    for (size_t i = 0; i < out.size(); i += 2) sounding += out[i] != 0;
+    EXPECT_NEAR(static_cast<double>(sounding), 1.5 * 44100, 1.5 * 44100 * 0.01);
+    EXPECT_NEAR(measure(slice(out, 100, 1400)).hz, 1000, 5);  // no gaps from underruns
+}
+
+TEST(Mixer, PanGains) {
+    float l = 0, r = 0;
+    panGains(0.8f, -2.0f, l, r);  // beyond full left is full left
+    EXPECT_FLOAT_EQ(l, 0.8f);
+    EXPECT_FLOAT_EQ(r, 0.0f);
+}
+
+}  // namespace
+}  // namespace kvr::audio
