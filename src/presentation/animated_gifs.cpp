@@ -37,8 +37,8 @@ GifAnimation* animationOf(ObjectRecord& object, ObjectRuntime& runtime) {
 uint32_t Presenter::gifInterval(ObjectRecord& object, int frame) {
     GifAnimation* animation = animationOf(object, stage_.runtime(object));
     if (animation == nullptr) return 0;
-    const double ms = document::Animation(object).speedPercent() * 0.01 *
-                      animation->delay(frame) * 10.0;
+    const double ms =
+        document::Animation(object).speedPercent() * 0.01 * animation->delay(frame) * 10.0;
     if (!(ms >= 0) || ms > 0x7FFFFFFF) return 0x7FFFFFFF;
     return std::max(kShortestTimerMs, static_cast<uint32_t>(ms));
 }

@@ -61,8 +61,8 @@ bool decodeLzw(const std::vector<uint8_t>& in, int minSize, std::vector<uint8_t>
     const int clear = 1 << minSize, end = clear + 1;
     std::vector<uint16_t> prefix(4096);
     std::vector<uint8_t> suffix(4096), first(4096), stack(4097);
-    for (int i = 0; i < clear; ++i) suffix[static_cast<size_t>(i)] = first[static_cast<size_t>(i)] =
-        static_cast<uint8_t>(i);
+    for (int i = 0; i < clear; ++i)
+        suffix[static_cast<size_t>(i)] = first[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
     int width = minSize + 1, next = end + 1, previous = -1;
     size_t written = 0, bitPos = 0;
     const size_t totalBits = in.size() * 8;
@@ -312,16 +312,15 @@ void GifAnimation::draw(gfx::Canvas& canvas, int x, int y, int index, Transparen
                         uint32_t keyColour) {
     if (index < 0 || index >= frameCount() || width_ <= 0 || height_ <= 0) return;
     // The key is a 0x00BBGGRR colour; the composition holds 0x00RRGGBB.
-    const uint32_t keyRgb = ((keyColour & 0xFF) << 16) | (keyColour & 0xFF00) |
-                            ((keyColour >> 16) & 0xFF);
+    const uint32_t keyRgb =
+        ((keyColour & 0xFF) << 16) | (keyColour & 0xFF00) | ((keyColour >> 16) & 0xFF);
     compose(index, mode, keyRgb);
     for (int row = 0; row < height_; ++row) {
         const uint32_t* line = &canvas_[static_cast<size_t>(row) * width_];
         for (int col = 0; col < width_;) {
             // Runs of shown pixels go to the canvas one span at a time.
-            while (col < width_ && ((line[col] >> 24) == 0 ||
-                                    (mode == Transparency::Keyed &&
-                                     (line[col] & 0xFFFFFF) == keyRgb)))
+            while (col < width_ && ((line[col] >> 24) == 0 || (mode == Transparency::Keyed &&
+                                                               (line[col] & 0xFFFFFF) == keyRgb)))
                 ++col;
             const int start = col;
             while (col < width_ && (line[col] >> 24) != 0 &&

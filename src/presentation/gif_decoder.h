@@ -15,12 +15,12 @@ namespace kvr::presentation {
 
 struct GifFrame {
     int left = 0, top = 0, width = 0, height = 0;
-    int delay = 0;             // hundredths of a second (0 becomes 10 when the file has more frames)
+    int delay = 0;  // hundredths of a second (0 becomes 10 when the file has more frames)
     bool transparent = false;  // the graphic control names a transparent index
     int transparentIndex = -1;
-    int disposal = 0;                   // 0 none, 1 keep, 2 restore background, 3 restore previous
-    std::vector<uint8_t> indices;       // width × height palette indices, rows top to bottom
-    std::vector<uint32_t> palette;      // 0x00RRGGBB, the local table or the global one
+    int disposal = 0;               // 0 none, 1 keep, 2 restore background, 3 restore previous
+    std::vector<uint8_t> indices;   // width × height palette indices, rows top to bottom
+    std::vector<uint32_t> palette;  // 0x00RRGGBB, the local table or the global one
 };
 
 class GifAnimation {

@@ -36,7 +36,7 @@ struct ShellServices {
     std::string playerProgram;  // this player's executable (new player windows)
     // Script lines each opened project may run in all (see SessionServices).
     uint64_t scriptLineBudget = 0;
-    std::string soundfont;      // General MIDI soundfont for MIDI music; empty: the default
+    std::string soundfont;  // General MIDI soundfont for MIDI music; empty: the default
 };
 
 class MainWindow : public platform::EventHandler {

@@ -33,7 +33,8 @@ std::vector<uint8_t> makeGif(int w, int h, const std::vector<FrameSpec>& frames)
     g.insert(g.end(), {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255});
     for (const FrameSpec& f : frames) {
         if (f.control) {
-            const uint8_t packed = static_cast<uint8_t>((f.disposal << 2) | (f.transparentIndex >= 0));
+            const uint8_t packed =
+                static_cast<uint8_t>((f.disposal << 2) | (f.transparentIndex >= 0));
             g.insert(g.end(), {'!', 0xF9, 4, packed});
             word(f.delay);
             g.push_back(static_cast<uint8_t>(f.transparentIndex >= 0 ? f.transparentIndex : 0));
@@ -165,10 +166,10 @@ TEST(AnimatedGif, TimersFollowDelaysSpeedAndTheEnd) {
     o.gif = makeGif(2, 2, {solidFrame(1), solidFrame(2), solidFrame(3)});
     o.hasAnimation = true;
     o.gifTimerId = 20;
-    o.param4 = 50;          // half speed... of the delay: 50 % of 100 ms
-    o.transparent2 = 1;     // plays on page entry
-    o.transparent3 = 1;     // hidden at the end
-    o.blend = 1;            // and its script runs
+    o.param4 = 50;       // half speed... of the delay: 50 % of 100 ms
+    o.transparent2 = 1;  // plays on page entry
+    o.transparent3 = 1;  // hidden at the end
+    o.blend = 1;         // and its script runs
     o.script = h.compile("ended=1");
     h.make();
     h.presenter->start();
@@ -181,7 +182,7 @@ TEST(AnimatedGif, TimersFollowDelaysSpeedAndTheEnd) {
     h.loop.advance(50);
     EXPECT_EQ(o.styleB, 2);  // the last frame shows
     EXPECT_EQ(o.hidden, 0);
-    h.loop.advance(50);      // one interval later it ends
+    h.loop.advance(50);  // one interval later it ends
     EXPECT_EQ(o.hidden, 1);
     EXPECT_EQ(o.styleB, 2);
     EXPECT_EQ(h.number("ended"), 1);

@@ -4,8 +4,8 @@
 // in the event log.
 #pragma once
 
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <deque>
 #include <functional>
 #include <string>
