@@ -31,7 +31,10 @@ std::unique_ptr<ProjectSession> MainWindow::makeSession(LoadedProject project,
         [this] { ConfirmClose(); },
         [this](const std::string& path, const std::string& page) { requestProject(path, page); },
         [this] { Minimise(); },
-        services_.playerProgram};
+        services_.playerProgram,
+        &services_.settings,
+        &currentFile_,
+        [this] { startPlacementCancelled_ = true; }};
     return std::make_unique<ProjectSession>(std::move(project), std::move(s), std::move(carried));
 }
 
@@ -253,7 +256,9 @@ void MainWindow::onTimer(int id) {
 
 void MainWindow::onMessage(const platform::PostedMessage& message) {
     switch (message.id) {
-    case kDeferredMoveMessage: services_.platform.window->moveTo({0, 0}); break;
+    case kDeferredMoveMessage:
+        if (!startPlacementCancelled_) services_.platform.window->moveTo({0, 0});
+        break;
     case kReleaseHandOverMessage: handedOver_.reset(); break;
     default: break;
     }

@@ -14,6 +14,7 @@
 #include "shell/host_path.h"
 #include "shell/path_macros.h"
 #include "shell/program_launcher.h"
+#include "shell/session_application.h"
 #include "shell/temp_folder.h"
 
 namespace kvr::shell {
@@ -90,6 +91,8 @@ struct ProjectSession::Parts : script::RunnerHost {
     std::unique_ptr<CursorImages> cursors;
     std::unique_ptr<ProgramLauncher> launcher;
     std::unique_ptr<SessionActions> actions;
+    std::unique_ptr<SessionApplication> application;
+    std::string ownCurrentFile;  // when the main window keeps none
     std::unique_ptr<presentation::Interaction> interaction;
 
     Parts(LoadedProject project, SessionServices s)
@@ -140,9 +143,13 @@ ProjectSession::ProjectSession(LoadedProject project, SessionServices services,
     ps.hostFileName = [&m](const std::string& expanded) { return m.hostName(expanded); };
     ps.loadPicture = [](const std::string& path) { return presentation::loadPictureFile(path); };
     ps.imagesFolder = m.paths->folders().srcDir + "/Images";
-    // The application's current file is set by the file dialogs of the file commands; until
-    // one runs it is empty, as at start.
-    ps.currentFile = [] { return std::string(); };
+    // The application's current file: empty at start, then the file last chosen in a dialog.
+    std::string* currentFile = m.services.currentFile ? m.services.currentFile : &m.ownCurrentFile;
+    ps.currentFile = [currentFile] { return *currentFile; };
+    ps.setCurrentFile = [currentFile](const std::string& path) { *currentFile = path; };
+    ps.dialogs = m.services.platform.dialogs.get();
+    ps.clipboard = m.services.platform.clipboard.get();
+    ps.settings = m.services.settings;
     ps.exitPlayer = [&m] { m.exitPlayer(); };
     m.presenter = std::make_unique<presentation::Presenter>(m.loaded.project, ps);
 
@@ -158,8 +165,13 @@ ProjectSession::ProjectSession(LoadedProject project, SessionServices services,
     m.cursors = std::make_unique<CursorImages>(m.loaded.project);
     m.launcher = std::make_unique<ProgramLauncher>(
         LauncherServices{*platform.processes, *platform.messages, ps.expandPath, ps.hostFileName,
-                         m.services.playerProgram});
+                         m.services.playerProgram, windowsRunner(m.services.settings)});
     m.actions = std::make_unique<SessionActions>(m.services, *m.launcher);
+    m.application = std::make_unique<SessionApplication>(
+        *platform.window, *m.launcher,
+        ApplicationWindowActions{m.services.minimise, m.services.openProject,
+                                 m.services.cancelStartPlacement});
+    m.presenter->services().application = m.application.get();
     presentation::InteractionServices is;
     is.loop = platform.loop.get();
     is.log = &m.services.log;

@@ -16,6 +16,7 @@
 #include "document/project.h"
 #include "platform/backend.h"
 #include "platform/event_log.h"
+#include "platform/settings_store.h"
 #include "script/engine.h"
 #include "shell/project_source.h"
 
@@ -37,6 +38,12 @@ struct SessionServices {
     std::function<void()> minimise;
     // This player's own executable (a new player window is started with it).
     std::string playerProgram;
+    // Saved variables and the runner of Windows programs; null: none.
+    platform::SettingsStore* settings = nullptr;
+    // The application's current file, which outlives the session; null: the session keeps one.
+    std::string* currentFile = nullptr;
+    // Drops a window placement still pending from start-up (the window is placed by a script).
+    std::function<void()> cancelStartPlacement;
 };
 
 class ProjectSession {

@@ -7,7 +7,8 @@
 namespace kvr::presentation::commands {
 
 std::span<const std::span<const Binding>> allBindings() {
-    static const std::array<std::span<const Binding>, 2> groups{objectCommands(), pageCommands()};
+    static const std::array<std::span<const Binding>, 4> groups{objectCommands(), pageCommands(),
+                                                                windowCommands(), fileCommands()};
     return groups;
 }
 
