@@ -369,7 +369,9 @@ void MainWindow::switchToPendingProject() {
     loop.killTimer(kPendingProjectTimer);
     switching_ = true;
     LoadedProject next;
-    if (OpenProjectDocument(pendingProject_, services_.load, next.project)) {
+    // A damaged file that yields no page at all must not replace the project that plays.
+    if (OpenProjectDocument(pendingProject_, services_.load, next.project) &&
+        !next.project.pages.empty()) {
         // The window keeps the size, frame and position of the first project; the variables
         // go on into the next one.
         next.path = pendingProject_;
@@ -382,6 +384,9 @@ void MainWindow::switchToPendingProject() {
         session_->enterStartPage(startPage);
         session_->runEntryScript(1);
         session_->present(true);
+    } else {
+        // A file that is no readable project leaves this one playing, quietly.
+        session_->resumeScripts();
     }
     pendingProject_.clear();
     pendingPage_.clear();

@@ -205,6 +205,8 @@ void ProjectSession::leavePage() { presenter().leaveCurrentPage(); }
 
 void ProjectSession::stopScripts() { engine().runner().stopAll(); }
 
+void ProjectSession::resumeScripts() { engine().runner().pageEntered(); }
+
 bool ProjectSession::scriptRunning() { return engine().runner().inRun(); }
 
 void ProjectSession::shutDown() {

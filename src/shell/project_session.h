@@ -72,6 +72,8 @@ public:
     void leavePage();
     // Ends every script run at its next line; none starts again until a page is entered.
     void stopScripts();
+    // Lets scripts run again on the page shown (another project could not be opened).
+    void resumeScripts();
     // Whether a script run is open on the stack (the session must not be replaced meanwhile).
     bool scriptRunning();
     // Stops the scripts and the page timers and takes the page down (the player closes).
