@@ -97,8 +97,8 @@ struct PresenterServices {
     std::function<void()> exitPlayer;
     // The window and application commands; null: they do nothing.
     ApplicationHost* application = nullptr;
-    platform::Dialogs* dialogs = nullptr;        // null: every dialog counts as cancelled
-    platform::Clipboard* clipboard = nullptr;    // null: nothing is exchanged
+    platform::Dialogs* dialogs = nullptr;         // null: every dialog counts as cancelled
+    platform::Clipboard* clipboard = nullptr;     // null: nothing is exchanged
     platform::SettingsStore* settings = nullptr;  // saved variables; null: none are kept
 };
 

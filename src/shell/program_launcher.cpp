@@ -118,9 +118,11 @@ bool ProgramLauncher::throughRunner(const std::string& target, platform::LaunchR
     std::vector<std::string> runner = splitParameters(services_.windowsRunner);
     if (runner.empty()) {
         services_.messages.inform(
-            target + " is a Windows program and cannot be started: no program to run Windows "
-                     "programs is set (the key \"" + std::string(kRunnerKey) +
-                "\" of the player's settings section \"" + kRunnerSection + "\", e.g. wine).",
+            target +
+                " is a Windows program and cannot be started: no program to run Windows "
+                "programs is set (the key \"" +
+                std::string(kRunnerKey) + "\" of the player's settings section \"" +
+                kRunnerSection + "\", e.g. wine).",
             "Error", platform::Icon::Information);
         return false;
     }

@@ -43,8 +43,7 @@ void SessionApplication::openProject(const std::string& path, const std::string&
     if (actions_.openProject) actions_.openProject(path, page);
 }
 
-int SessionApplication::launch(const std::string& target, const std::string& parameters,
-                               int mode) {
+int SessionApplication::launch(const std::string& target, const std::string& parameters, int mode) {
     return launcher_.launch(target, parameters, mode);
 }
 

@@ -144,8 +144,8 @@ TEST(FileRules, DialogFilters) {
         {"Text files|*.txt||", {{"Text files", "*.txt"}}},
         {"Text|*.txt;*.log|All|*.*||", {{"Text", "*.txt;*.log"}, {"All", "*.*"}}},
         {"Text|*.txt|All|*.*", {{"Text", "*.txt"}, {"All", "*.*"}}},  // no closing "||"
-        {"*.txt", {}},                                                 // no "|" at all
-        {"Text|*.txt|Odd", {{"Text", "*.txt"}}},                       // odd count
+        {"*.txt", {}},                                                // no "|" at all
+        {"Text|*.txt|Odd", {{"Text", "*.txt"}}},                      // odd count
         {"|*.txt||", {}},
         {"", {}},
         {"||||", {}},
@@ -207,14 +207,15 @@ TEST_F(WindowFileCommands, MessageShowsTheArgumentOrItsValue) {
 }
 
 TEST_F(WindowFileCommands, WindowCommandsReachTheApplication) {
-    h.run("Minimize()\nRestore()\nSysCommand(\"MoveWindow\",\"10,2*10\")\n"
-          "SysCommand(\"resizewindow\",\"640,0\")\nSysCommand(\"resizewindow\",\",\")\n"
-          "SysCommand(\"centerwindow\",\"\")\nSysCommand(\"alwaysontop\",\"\")\n"
-          "SysCommand(\"notalwaysontop\",\"\")\nSysCommand(\"shutdown\",\"\")\n"
-          "SysCommand(\"\",\"1,2\")");
-    EXPECT_EQ(app.calls, (std::vector<std::string>{"minimise", "restore", "move 10,20",
-                                                    "resize 640,0", "resize 0,0", "centre",
-                                                    "topmost", "normal"}));
+    h.run(
+        "Minimize()\nRestore()\nSysCommand(\"MoveWindow\",\"10,2*10\")\n"
+        "SysCommand(\"resizewindow\",\"640,0\")\nSysCommand(\"resizewindow\",\",\")\n"
+        "SysCommand(\"centerwindow\",\"\")\nSysCommand(\"alwaysontop\",\"\")\n"
+        "SysCommand(\"notalwaysontop\",\"\")\nSysCommand(\"shutdown\",\"\")\n"
+        "SysCommand(\"\",\"1,2\")");
+    EXPECT_EQ(app.calls,
+              (std::vector<std::string>{"minimise", "restore", "move 10,20", "resize 640,0",
+                                        "resize 0,0", "centre", "topmost", "normal"}));
     h.run("Exit()\nafter=1");
     EXPECT_TRUE(h.exited);
     EXPECT_EQ(h.number("after"), -12345);  // the run ended with Exit
@@ -237,10 +238,11 @@ TEST_F(WindowFileCommands, RunKvpOpensHereOrInANewWindow) {
 }
 
 TEST_F(WindowFileCommands, SendCommandPostsOrPicksAMenuItem) {
-    h.run("SendCommand(\"App\",\"273,1001\")\nSendCommand(\"App\",\"0,2\")\n"
-          "SendCommand(\"App\",\"1,2,3\")\nSendCommand(\"App\",\"5\")\n"
-          "SendCommand(\"App\",\"\")\nSendCommand(\"Box\",\"273,1\")\n"
-          "SendCommand(\"Nobody\",\"273,1\")");
+    h.run(
+        "SendCommand(\"App\",\"273,1001\")\nSendCommand(\"App\",\"0,2\")\n"
+        "SendCommand(\"App\",\"1,2,3\")\nSendCommand(\"App\",\"5\")\n"
+        "SendCommand(\"App\",\"\")\nSendCommand(\"Box\",\"273,1\")\n"
+        "SendCommand(\"Nobody\",\"273,1\")");
     EXPECT_EQ(app.hosted.calls,
               (std::vector<std::string>{"post 273 1001 0", "menu 0 2 0", "menu 1 2 3"}));
 }
@@ -320,13 +322,12 @@ TEST_F(WindowFileCommands, FolderAndColourDialogsEmptyTheirResultOnCancel) {
 TEST_F(WindowFileCommands, FileExistAndSearchForFiles) {
     fs::create_directories(temp / "music" / "sub");
     fs::create_directories(temp / "music" / "empty");
-    for (const char* name : {"music/b.mp3", "music/a.OGG", "music/notes.txt", "music/sub/c.wma",
-                             "music/README"})
+    for (const char* name :
+         {"music/b.mp3", "music/a.OGG", "music/notes.txt", "music/sub/c.wma", "music/README"})
         std::ofstream(temp / name) << "x";
-    h.run("FileExist(\"" + (temp / "music" / "b.mp3").string() + "\",\"e1\")\n" +
-          "FileExist(\"" + (temp / "music").string() + "\",\"e2\")\n" + "FileExist(\"" +
-          (temp / "none").string() + "\",\"e3\")\n" + "FileExist(\"/" + std::string(300, 'a') +
-          "\",\"e4\")");
+    h.run("FileExist(\"" + (temp / "music" / "b.mp3").string() + "\",\"e1\")\n" + "FileExist(\"" +
+          (temp / "music").string() + "\",\"e2\")\n" + "FileExist(\"" + (temp / "none").string() +
+          "\",\"e3\")\n" + "FileExist(\"/" + std::string(300, 'a') + "\",\"e4\")");
     EXPECT_EQ(h.number("e1"), 1);
     EXPECT_EQ(h.number("e2"), 1);  // a folder counts
     EXPECT_EQ(h.number("e3"), 0);
@@ -348,9 +349,11 @@ TEST_F(WindowFileCommands, SavedVariablesRoundTripThroughTheSettingsFiles) {
     h.project.settings.settingsSection = "My Game";
     h.evaluator.variables().setText("name$", "Ann \"the\" = 1\n");
     const std::string longKey(10000, 'k');
-    h.run("SaveVariable(\"score\",\"3.9\")\nSaveVariable(\"who\",\"name$\")\n"
-          "SaveVariable(\"\",\"5\")\nSaveVariable(\"../../escape/x\",\"8\")\n"
-          "SaveVariable(\"" + longKey + "\",\"9\")\nSaveVariable(\"skip\",\"\")");
+    h.run(
+        "SaveVariable(\"score\",\"3.9\")\nSaveVariable(\"who\",\"name$\")\n"
+        "SaveVariable(\"\",\"5\")\nSaveVariable(\"../../escape/x\",\"8\")\n"
+        "SaveVariable(\"" +
+        longKey + "\",\"9\")\nSaveVariable(\"skip\",\"\")");
     // Everything stays in the section's own file.
     std::vector<std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(temp / "settings"))
@@ -359,11 +362,14 @@ TEST_F(WindowFileCommands, SavedVariablesRoundTripThroughTheSettingsFiles) {
 
     platform::IniSettingsStore reread(temp / "settings", nullptr);
     h.presenter->services().settings = &reread;
-    h.run("LoadVariable(\"score\",\"s\")\nLoadVariable(\"who\",\"w$\")\n"
-          "LoadVariable(\"who\",\"wn\")\nLoadVariable(\"score\",\"sn$\")\n"
-          "LoadVariable(\"\",\"d\")\nLoadVariable(\"../../escape/x\",\"e\")\n"
-          "LoadVariable(\"" + longKey + "\",\"l\")\nLoadVariable(\"never\",\"n\")\n"
-          "LoadVariable(\"never\",\"n$\")\ni=2\nLoadVariable(\"who\",\"arr[i]$\")");
+    h.run(
+        "LoadVariable(\"score\",\"s\")\nLoadVariable(\"who\",\"w$\")\n"
+        "LoadVariable(\"who\",\"wn\")\nLoadVariable(\"score\",\"sn$\")\n"
+        "LoadVariable(\"\",\"d\")\nLoadVariable(\"../../escape/x\",\"e\")\n"
+        "LoadVariable(\"" +
+        longKey +
+        "\",\"l\")\nLoadVariable(\"never\",\"n\")\n"
+        "LoadVariable(\"never\",\"n$\")\ni=2\nLoadVariable(\"who\",\"arr[i]$\")");
     EXPECT_EQ(h.number("s"), 3);
     EXPECT_EQ(h.text("w$"), "Ann \"the\" = 1\n");
     EXPECT_EQ(h.number("wn"), 0);  // a string value read as a number

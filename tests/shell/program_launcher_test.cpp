@@ -62,7 +62,8 @@ struct FakeLauncher : platform::ProcessLauncher {
 TEST(ProgramLauncher, RunsWaitsOpensAndReportsFailures) {
     FakeLauncher processes;
     platform::RecordingMessageSink messages;
-    ProgramLauncher launcher(LauncherServices{processes, messages, nullptr, nullptr, "/opt/kvr", ""});
+    ProgramLauncher launcher(
+        LauncherServices{processes, messages, nullptr, nullptr, "/opt/kvr", ""});
 
     EXPECT_EQ(launcher.launch("/bin/tool", "WAIT -v", kLaunchProgram), 42);
     ASSERT_EQ(processes.requests.size(), 1u);
@@ -104,7 +105,8 @@ TEST(ProgramLauncher, WindowsProgramsRunThroughTheRunnerOrSayWhyNot) {
     FakeLauncher processes;
     platform::RecordingMessageSink messages;
     // Without a runner nothing starts and the message names the program.
-    ProgramLauncher without(LauncherServices{processes, messages, nullptr, nullptr, "/opt/kvr", ""});
+    ProgramLauncher without(
+        LauncherServices{processes, messages, nullptr, nullptr, "/opt/kvr", ""});
     EXPECT_EQ(without.launch(exe, "WAIT -x", kLaunchProgram), 0);
     EXPECT_TRUE(processes.requests.empty());
     ASSERT_EQ(messages.entries().size(), 1u);
@@ -117,8 +119,7 @@ TEST(ProgramLauncher, WindowsProgramsRunThroughTheRunnerOrSayWhyNot) {
     EXPECT_EQ(with.launch(exe, "WAIT -x", kLaunchProgram), 42);
     ASSERT_EQ(processes.requests.size(), 1u);
     EXPECT_EQ(processes.requests[0].program, "wine");
-    EXPECT_EQ(processes.requests[0].arguments,
-              (std::vector<std::string>{"--quiet", exe, "-x"}));
+    EXPECT_EQ(processes.requests[0].arguments, (std::vector<std::string>{"--quiet", exe, "-x"}));
     with.launch(bat, "a b", kLaunchProgram);
     EXPECT_EQ(processes.requests.back().arguments,
               (std::vector<std::string>{"--quiet", "cmd", "/C", bat, "a", "b"}));

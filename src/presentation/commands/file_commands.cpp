@@ -118,7 +118,8 @@ void fileExist(CommandContext& ctx, Presenter& presenter) {
 }
 
 void fileString(CommandContext& ctx, Presenter& presenter) {
-    const std::string text = ascii::lower(resolveString(ctx.evaluator.variables(), ctx.line.object));
+    const std::string text =
+        ascii::lower(resolveString(ctx.evaluator.variables(), ctx.line.object));
     const std::string current =
         presenter.services().currentFile ? presenter.services().currentFile() : std::string();
     int result = -1;
@@ -136,8 +137,9 @@ void searchFolder(const std::filesystem::path& folder, const std::string& extens
     std::vector<fs::directory_entry> entries;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
         entries.push_back(*it);
-    std::sort(entries.begin(), entries.end(),
-              [](const auto& a, const auto& b) { return a.path().filename() < b.path().filename(); });
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+        return a.path().filename() < b.path().filename();
+    });
     for (const fs::directory_entry& entry : entries) {
         const std::string name = entry.path().filename().string();
         if (name.empty()) continue;
@@ -222,11 +224,16 @@ void clipboard(CommandContext& ctx, Presenter& presenter) {
 }
 
 constexpr Binding kFileCommands[] = {
-    {"OpenFile", openFile},           {"SaveFile", saveFile},
-    {"BrowseForFolder", browseForFolder}, {"ColorPicker", colorPicker},
-    {"FileExist", fileExist},         {"FileString", fileString},
-    {"SearchForFiles", searchForFiles}, {"SaveVariable", saveVariable},
-    {"LoadVariable", loadVariable},   {"Clipboard", clipboard},
+    {"OpenFile", openFile},
+    {"SaveFile", saveFile},
+    {"BrowseForFolder", browseForFolder},
+    {"ColorPicker", colorPicker},
+    {"FileExist", fileExist},
+    {"FileString", fileString},
+    {"SearchForFiles", searchForFiles},
+    {"SaveVariable", saveVariable},
+    {"LoadVariable", loadVariable},
+    {"Clipboard", clipboard},
 };
 
 }  // namespace

@@ -69,8 +69,7 @@ std::string loadTargetName(const script::VariableStore& vars, std::string_view n
         return std::string(name);
     const size_t open = name.find('[');
     const size_t close = name.find(']', open);
-    if (open == std::string_view::npos || close == std::string_view::npos)
-        return std::string(name);
+    if (open == std::string_view::npos || close == std::string_view::npos) return std::string(name);
     const std::string indexText = ascii::trimCopy(name.substr(open + 1, close - open - 1), " ");
     long long index = 0;
     if (std::optional<double> value = vars.getNumber(indexText))

@@ -7,13 +7,13 @@
 #include <system_error>
 
 #include "base/ascii.h"
+#include "gfx/font.h"
 #include "platform/message_box.h"
 #include "presentation/application_host.h"
 #include "presentation/commands/command_arguments.h"
 #include "presentation/commands/command_binding.h"
 #include "presentation/commands/window_rules.h"
 #include "presentation/presenter.h"
-#include "gfx/font.h"
 #include "script/command_executor.h"
 #include "script/evaluator.h"
 
@@ -63,7 +63,8 @@ void message(CommandContext& ctx, Presenter& presenter) {
         if (resolved != argument)
             text += "\n" + resolved;
         else
-            text += "\n" + argument + " : " + valueWithBlank(numberArgument(ctx.evaluator, argument));
+            text +=
+                "\n" + argument + " : " + valueWithBlank(numberArgument(ctx.evaluator, argument));
     }
     showBox(presenter, text, platform::Icon::Warning);
 }
@@ -104,7 +105,8 @@ void sysCommand(CommandContext& ctx, Presenter& presenter) {
     const std::string& argument = ctx.line.argument;
     const size_t comma = argument.find(',');
     const std::string first = argument.substr(0, comma);
-    const std::string second = comma == std::string::npos ? std::string() : argument.substr(comma + 1);
+    const std::string second =
+        comma == std::string::npos ? std::string() : argument.substr(comma + 1);
     const auto number = [&ctx](const std::string& text) {
         if (ascii::trim(text, ascii::kLineBlanks).empty()) return 0;
         return clampToInt(numberArgument(ctx.evaluator, text));
@@ -173,8 +175,8 @@ void installFont(CommandContext& ctx, Presenter& presenter) {
 }
 
 constexpr Binding kWindowCommands[] = {
-    {"Exit", exitCommand},   {"Minimize", minimize},       {"Restore", restore},
-    {"Message", message},    {"RunKVP", runKvp},           {"SysCommand", sysCommand},
+    {"Exit", exitCommand},        {"Minimize", minimize},       {"Restore", restore},
+    {"Message", message},         {"RunKVP", runKvp},           {"SysCommand", sysCommand},
     {"SendCommand", sendCommand}, {"InstallFont", installFont},
 };
 

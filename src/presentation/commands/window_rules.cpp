@@ -27,8 +27,8 @@ SysKeyword sysCommandKeyword(std::string_view lowered) {
         SysKeyword keyword;
     };
     static constexpr Row kRows[] = {
-        {"movewindow", SysKeyword::MoveWindow},     {"resizewindow", SysKeyword::ResizeWindow},
-        {"centerwindow", SysKeyword::CentreWindow}, {"alwaysontop", SysKeyword::AlwaysOnTop},
+        {"movewindow", SysKeyword::MoveWindow},         {"resizewindow", SysKeyword::ResizeWindow},
+        {"centerwindow", SysKeyword::CentreWindow},     {"alwaysontop", SysKeyword::AlwaysOnTop},
         {"notalwaysontop", SysKeyword::NotAlwaysOnTop}, {"copyfile", SysKeyword::CopyFile},
     };
     for (const Row& row : kRows)

@@ -14,7 +14,15 @@ std::string valueWithBlank(double value);
 // followed by "," and options.
 bool isNewWindowRequest(std::string_view argument);
 
-enum class SysKeyword { None, MoveWindow, ResizeWindow, CentreWindow, AlwaysOnTop, NotAlwaysOnTop, CopyFile };
+enum class SysKeyword {
+    None,
+    MoveWindow,
+    ResizeWindow,
+    CentreWindow,
+    AlwaysOnTop,
+    NotAlwaysOnTop,
+    CopyFile
+};
 // The keyword of a lower-cased SysCommand object argument; None for an unknown word.
 SysKeyword sysCommandKeyword(std::string_view lowered);
 
