@@ -85,7 +85,7 @@ void runKvp(CommandContext& ctx, Presenter& presenter) {
         presenter.writeMirror("CBK_ReturnVal", "0");
         return;
     }
-    if (app) app->openProject(expandPath(presenter, project), argument);
+    if (app) app->openProject(hostPath(presenter, expandPath(presenter, project)), argument);
     ctx.endRun = true;
 }
 
