@@ -9,16 +9,18 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <string>
 
+#include "platform/headless/headless_backend.h"
 #include "presentation/clock_values.h"
 #include "script/eval_host.h"
 #include "script/evaluator.h"
 
 namespace kvr::fuzz {
 
-// A private folder made with mkdtemp when first asked for and removed, with what is in it, when
-// the process exits.
+// A private folder made with mkdtemp when first asked for and removed, with everything in it,
+// when the process exits.
 class ScratchFolder {
 public:
     static const std::string& path() {
@@ -26,7 +28,7 @@ public:
         return folder.path_;
     }
 
-    // Removes every file in `dir` (the hosts below create no subfolders).
+    // Removes every file in `dir` (the script hosts below create no subfolders).
     static void clear(const std::string& dir) {
         DIR* d = opendir(dir.c_str());
         if (d == nullptr) return;
@@ -45,12 +47,8 @@ private:
         path_ = pattern;
     }
     ~ScratchFolder() {
-        for (const char* sub : {"/a", "/b"}) {
-            clear(path_ + sub);
-            rmdir((path_ + sub).c_str());
-        }
-        clear(path_);
-        rmdir(path_.c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
     }
     std::string path_;
 };
@@ -92,20 +90,12 @@ private:
     std::string dir_;
 };
 
-// Seeds the random generator and writes the clock values of a fixed moment (Saturday, 3 February
-// 2001, 04:05:06) into the evaluator's store, as the player's clock would.
+// Seeds the random generator and writes the clock values of the moment a headless run starts at
+// (Saturday, 3 February 2001, 04:05:06) into the evaluator's store, as the player's clock would.
 inline void fixClockAndRandom(script::Evaluator& evaluator) {
     evaluator.seedRandom(1);
-    std::tm moment{};
-    moment.tm_year = 101;
-    moment.tm_mon = 1;
-    moment.tm_mday = 3;
-    moment.tm_wday = 6;
-    moment.tm_yday = 33;
-    moment.tm_hour = 4;
-    moment.tm_min = 5;
-    moment.tm_sec = 6;
-    for (const presentation::ClockValue& value : presentation::clockValues(moment)) {
+    for (const presentation::ClockValue& value :
+         presentation::clockValues(platform::headless::headlessStartDate())) {
         if (value.isText)
             evaluator.variables().setText(value.name, value.text);
         else

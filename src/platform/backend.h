@@ -10,6 +10,7 @@
 #include "platform/host_window.h"
 #include "platform/message_box.h"
 #include "platform/services.h"
+#include "platform/wall_clock.h"
 
 namespace kvr::platform {
 
@@ -30,6 +31,8 @@ struct Platform {
     std::unique_ptr<Dialogs> dialogs;
     std::unique_ptr<ProcessLauncher> processes;
     std::unique_ptr<AudioDevice> audio;
+    // The date and time of day; null: the system clock.
+    std::unique_ptr<WallClock> clock;
 };
 
 struct Backend {

@@ -1,7 +1,6 @@
 // The clock objects: every half second the clock values whose mirror objects are on the page
 // are written to their variables and shown.
 #include <clocale>
-#include <ctime>
 
 #include "presentation/clock_values.h"
 #include "presentation/presenter.h"
@@ -10,9 +9,7 @@
 namespace kvr::presentation {
 
 void Presenter::refreshClock() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    const std::tm local = clock().localTime();
     // Month and weekday names follow the user's language while formatting.
     std::string previous;
     if (const char* current = std::setlocale(LC_TIME, nullptr)) previous = current;

@@ -85,6 +85,7 @@ void Presenter::takeDownPage() {
     Page* page = stage_.currentPage();
     if (page == nullptr) return;
     stopFades(*page);
+    stopGifs(*page);
     for (ObjectRecord& object : page->objects) {
         ObjectRuntime& rt = stage_.runtime(object);
         if (object.kind == KIND_BITMAP && rt.externalPicture) {
@@ -186,6 +187,9 @@ void Presenter::enterObject(ObjectRecord& object) {
             rt.externalPicture = true;
         }
     }
+    if (object.kind == KIND_ANIMATED_GIF && object.hidden == 0 &&
+        document::Animation(object).autoPlay())
+        startGif(object, 0);
 }
 
 void Presenter::enterObjects(Page& page) {
@@ -201,6 +205,7 @@ void Presenter::enterPage() {
     }
     Page* page = stage_.currentPage();
     if (page == nullptr) return;
+    stopGifs(*page);
     enterObjects(*page);
     logPage("page_enter", *page);
     updatePageMirrors();

@@ -74,6 +74,7 @@ void Presenter::setHiddenGuarded(Page& page, ObjectRecord& object, bool hidden, 
     }
     if (!hidden) cancelFade(object);
     object.hidden = hidden ? 1 : 0;
+    showGif(object, !hidden);
 }
 
 void Presenter::moveObject(Page& page, ObjectRecord& object, int left, int top, bool sizeChanged) {

@@ -68,6 +68,7 @@ void Presenter::runObjectScript(ObjectRecord& object) {
 }
 
 bool Presenter::onTimer(int id) {
+    if (gifTick(id)) return true;
     switch (id) {
     case TIMER_PAGE: firePageTimer(); return true;
     case TIMER_FADE_PAGE:

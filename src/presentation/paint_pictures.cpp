@@ -1,8 +1,11 @@
 // Drawing rules of the picture kinds: Bitmaps (with colour key, second picture, blending and a
-// filled background), Video posters, Bitmap buttons in their three forms and Matrices.
+// filled background), Video posters, Bitmap buttons in their three forms, Matrices and the frames
+// of Animated GIFs.
 #include <algorithm>
 
 #include "document/object_views.h"
+#include "presentation/animated_gifs.h"
+#include "presentation/gif_decoder.h"
 #include "presentation/painters.h"
 #include "presentation/picture_math.h"
 
@@ -221,6 +224,19 @@ void paintMatrix(PaintContext& pc, DrawTarget& t) {
                         shape.cellKeyed(value), shape.cellKeyColour(value));
         }
     }
+}
+
+void paintAnimatedGif(PaintContext& pc, DrawTarget& t) {
+    ObjectRecord& o = t.object;
+    GifAnimation* animation = animationOf(o, t.runtime);
+    const document::BasicAnimation gif(o);
+    if (animation == nullptr || gif.frameCount() <= 0) return;
+    if (gif.currentFrame() >= gif.frameCount() || gif.currentFrame() < 0) gif.setCurrentFrame(0);
+    const int frame = std::min(gif.currentFrame(), animation->frameCount() - 1);
+    const GifAnimation::Transparency mode = gif.ownTransparency() ? GifAnimation::Transparency::Own
+                                            : gif.keyed() ? GifAnimation::Transparency::Keyed
+                                                          : GifAnimation::Transparency::Opaque;
+    animation->draw(pc.canvas, t.eff.left, t.eff.top, frame, mode, gif.keyColour());
 }
 
 }  // namespace kvr::presentation

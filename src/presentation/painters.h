@@ -75,6 +75,7 @@ void paintBitmap(PaintContext& pc, DrawTarget& t);
 void paintVideoPoster(PaintContext& pc, DrawTarget& t);
 void paintBitmapButton(PaintContext& pc, DrawTarget& t);
 void paintMatrix(PaintContext& pc, DrawTarget& t);
+void paintAnimatedGif(PaintContext& pc, DrawTarget& t);
 // Draws a picture at natural size: opaque, or leaving out the key colour.
 void drawPicture(PaintContext& pc, const document::Picture& picture, int x, int y, bool keyed,
                  uint32_t key);

@@ -19,6 +19,7 @@
 
 #include "document/project.h"
 #include "gfx/geometry.h"
+#include "platform/wall_clock.h"
 #include "presentation/stage.h"
 #include "script/screen_rect.h"
 
@@ -95,6 +96,8 @@ struct PresenterServices {
     std::function<void(const std::string&)> setCurrentFile;
     // Closes the player as the Exit command does (the exit timer).
     std::function<void()> exitPlayer;
+    // The date and time that clock objects show; null: the system clock.
+    const platform::WallClock* clock = nullptr;
     // The window and application commands; null: they do nothing.
     ApplicationHost* application = nullptr;
     platform::Dialogs* dialogs = nullptr;         // null: every dialog counts as cancelled
@@ -112,6 +115,10 @@ public:
     Stage& stage() { return stage_; }
     document::Project& project() { return stage_.project(); }
     PresenterServices& services() { return services_; }
+    // The services' clock, or the system clock when none was given.
+    const platform::WallClock& clock() const {
+        return services_.clock ? *services_.clock : systemClock_;
+    }
 
     // ---- Navigation and the page lifecycle (navigation.cpp) ----
     // Enters the first page at start-up (masters included) and defers its entry script by 10 ms.
@@ -185,6 +192,14 @@ public:
     // The mirror lookup: master layer, master page, then the current page.
     ObjectRecord* findMirror(const std::string& name);
 
+    // ---- Animated GIFs (animated_gifs.cpp) ----
+    // Starts the object's frame timer with frame `frame`'s delay (nothing without frames).
+    void startGif(ObjectRecord& object, int frame);
+    void stopGif(ObjectRecord& object);
+    void stopGifs(Page& page);
+    // Showing a GIF plays it again from its first frame; hiding it stops it.
+    void showGif(ObjectRecord& object, bool shown);
+
     // ---- Fading out (fades.cpp) ----
     // Starts fading `object` of `page` from `start` (1 for an object drawn blended, else 0: it is
     // hidden at the first tick); a Group fades its members. Nothing when it is already fading.
@@ -249,6 +264,8 @@ private:
     void killTimer(int id);
     void firePageTimer();
     void fadeTick();
+    bool gifTick(int id);
+    uint32_t gifInterval(ObjectRecord& object, int frame);
     int fadeTimerFor(const Page& page) const;
     void fireScriptTimer(int slot);
     void runBlock(const document::ScriptBlock& block);
@@ -264,6 +281,7 @@ private:
 
     Stage stage_;
     PresenterServices services_;
+    platform::SystemWallClock systemClock_;
     std::unique_ptr<class PictureCache> pictures_;
     bool mastersEntered_ = false;
     bool enterPending_ = false;

@@ -164,6 +164,7 @@ void Presenter::drawObject(gfx::Canvas& canvas, ObjectRecord& object, int dx, in
     case KIND_POLYGON: paintPolygon(pc, target); break;
     case KIND_PARAGRAPH: paintParagraph(pc, target); break;
     case KIND_MATRIX: paintMatrix(pc, target); break;
+    case KIND_ANIMATED_GIF: paintAnimatedGif(pc, target); break;
     case KIND_EDIT_BOX: paintEditBox(pc, target); break;
     case KIND_APPLICATION_WINDOW: paintAppWindowPanel(pc, target); break;
     default: break;  // hot spots, groups, scripts, hosted windows: nothing drawn here

@@ -70,6 +70,9 @@ struct ObjectRuntime {
     ParagraphScroll scroll;
     EditBoxState edit;
     FadeState fade;
+    // An Animated GIF's decoded frames (made on first use; null when the file does not decode).
+    std::shared_ptr<class GifAnimation> gif;
+    bool gifDecoded = false;
     // A Bitmap whose picture was read from a file on page entry (released on page leave).
     bool externalPicture = false;
 };

@@ -32,6 +32,7 @@ std::unique_ptr<ProjectSession> MainWindow::makeSession(LoadedProject project,
         [this](const std::string& path, const std::string& page) { requestProject(path, page); },
         [this] { Minimise(); },
         services_.playerProgram,
+        services_.scriptLineBudget,
         &services_.settings,
         &currentFile_,
         [this] { startPlacementCancelled_ = true; }};

@@ -33,6 +33,8 @@ struct ShellServices {
     platform::EventLog& log;
     LoadOptions load;           // how further projects are read (hand-over, timer 999)
     std::string playerProgram;  // this player's executable (new player windows)
+    // Script lines each opened project may run in all (see SessionServices).
+    uint64_t scriptLineBudget = 0;
 };
 
 class MainWindow : public platform::EventHandler {

@@ -68,8 +68,9 @@ StartResult Player::start(const std::vector<std::string>& args) {
     }
 
     window_ = std::make_unique<MainWindow>(
-        ShellServices{platform_, settings_, log_, load, options_.selfPath}, std::move(project),
-        std::move(request));
+        ShellServices{platform_, settings_, log_, load, options_.selfPath,
+                      options_.scriptLineBudget},
+        std::move(project), std::move(request));
     if (instance_) window_->attachInstanceServer(instance_.get());
     window_->initialise();
     return StartResult::Running;

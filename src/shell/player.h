@@ -19,6 +19,9 @@ namespace kvr::shell {
 struct PlayerOptions {
     std::string selfPath;  // this program (a bundled player carries a project)
     std::string codepage = "CP1252";
+    // Script lines each opened project may run in all before every run is stopped (0: no
+    // limit). The player never sets one; harnesses bound endless scripts with it.
+    uint64_t scriptLineBudget = 0;
 };
 
 enum class StartResult {

@@ -151,7 +151,13 @@ ProjectSession::ProjectSession(LoadedProject project, SessionServices services,
     ps.clipboard = m.services.platform.clipboard.get();
     ps.settings = m.services.settings;
     ps.exitPlayer = [&m] { m.exitPlayer(); };
+    ps.clock = m.services.platform.clock.get();
     m.presenter = std::make_unique<presentation::Presenter>(m.loaded.project, ps);
+    // The random generator starts from the clock the page shows (fixed in a headless run).
+    m.engine.evaluator().seedRandom(
+        static_cast<uint32_t>(m.presenter->clock().secondsSinceEpoch()));
+    if (m.services.scriptLineBudget != 0)
+        m.engine.runner().setLineBudget(m.services.scriptLineBudget);
 
     presentation::commands::registerCommands(m.engine.commands(), *m.presenter);
     m.pathHost = std::make_unique<PathEvalHost>(ps.expandPath, ps.hostFileName,

@@ -38,6 +38,9 @@ struct SessionServices {
     std::function<void()> minimise;
     // This player's own executable (a new player window is started with it).
     std::string playerProgram;
+    // Script lines this session may run in all before every run is stopped (0: no limit; see
+    // ScriptRunner::setLineBudget).
+    uint64_t scriptLineBudget = 0;
     // Saved variables and the runner of Windows programs; null: none.
     platform::SettingsStore* settings = nullptr;
     // The application's current file, which outlives the session; null: the session keeps one.

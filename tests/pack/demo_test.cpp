@@ -27,7 +27,7 @@ TEST(Demo, PacksReadsBackAndEveryPageDraws) {
     options.messages = &h.messages;
     document::ReadResult read = document::ReadDocument(bytes, options, h.project);
     ASSERT_FALSE(read.failed) << read.error;
-    ASSERT_EQ(h.project.pages.size(), 4u);
+    ASSERT_EQ(h.project.pages.size(), 5u);
 
     presentation::Presenter& p = h.make({640, 480});
     p.start();

@@ -42,6 +42,7 @@ struct Harness : platform::EventHandler, script::RunnerHost {
     gfx::FontLibrary fonts;
     std::unique_ptr<Presenter> presenter;
     bool exited = false;
+    const platform::WallClock* clock = nullptr;  // null: the system clock
 
     Harness() { loop.setHandler(this); }
 
@@ -56,6 +57,7 @@ struct Harness : platform::EventHandler, script::RunnerHost {
         services.loop = &loop;
         services.fonts = &fonts;
         services.exitPlayer = [this] { exited = true; };
+        services.clock = clock;
         presenter = std::make_unique<Presenter>(project, std::move(services));
         commands::registerCommands(executor, *presenter);
         return *presenter;

@@ -284,3 +284,26 @@ TEST(Navigation, ReservedObjectsAndPageSound) {
     EXPECT_EQ(h.project.pages[1].objects[0].text, "5");
     EXPECT_EQ(media.calls.size(), 2u);  // the second page has no sound of its own
 }
+
+TEST(Navigation, ClockObjectsShowTheServicesClock) {
+    Harness h;
+    h.addPage("One");
+    Harness::add(h.project.pages[0], KIND_TEXT, "cbk_time24", {0, 0, 80, 20});
+    std::tm start{};
+    start.tm_year = 101;
+    start.tm_mon = 1;
+    start.tm_mday = 3;
+    start.tm_hour = 23;
+    start.tm_min = 59;
+    start.tm_sec = 59;
+    platform::FixedStartClock clock(start, [&h] { return h.loop.now(); });
+    h.clock = &clock;
+    Presenter& p = h.make();
+    p.start();
+    EXPECT_EQ(h.text("CBK_Time24"), "23:59:59");
+    EXPECT_EQ(h.project.pages[0].objects[0].text, "23:59:59");
+    h.loop.advance(1000);  // two refreshes later the day has turned
+    EXPECT_EQ(h.text("CBK_Time24"), "00:00:00");
+    // Values without an object on the page are not published.
+    EXPECT_EQ(h.text("CBK_DateLong"), "");
+}

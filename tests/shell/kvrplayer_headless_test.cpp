@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "document/kinds.h"
 #include "document/writer/project_writer.h"
 
 namespace fs = std::filesystem;
@@ -177,4 +179,43 @@ TEST_F(PlayerTest, HelpAndVersion) {
     EXPECT_FALSE(r.out.empty());
     r = run("--scale 0 --headless");
     EXPECT_EQ(r.exitCode, 2);
+}
+
+TEST_F(PlayerTest, HeadlessRunsRepeatTheirClockAndRandomNumbers) {
+    kvr::document::Project p;
+    p.settings.windowWidth = 64;
+    p.settings.windowHeight = 48;
+    kvr::document::Page page;
+    page.pageName = "One";
+    kvr::document::ObjectRecord clock;
+    clock.kind = kvr::document::KIND_TEXT;
+    clock.name = "CBK_Time24";
+    clock.rect = {0, 0, 60, 20};
+    page.objects.push_back(clock);
+    kvr::script::ScriptLine line;
+    line.opcode = kvr::script::OP_ASSIGN;
+    line.argument = "r=rnd(30000)+rnd(30000)*30000";
+    page.enterScript.append(line);
+    p.pages.push_back(page);
+    auto bytes = kvr::document::writer::writeProject(p);
+    std::ofstream(dir_ / "clock.kvp", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    writeText("session.txt", "start clock.kvp\nwait 2000\nvars\n");
+    auto values = [](const PlayerRun& r) {
+        std::map<std::string, json> byName;
+        for (const json& e : r.events)
+            if (e["event"] == "vars")
+                for (const json& v : e["variables"]) byName[v["name"]] = v;
+        return byName;
+    };
+    PlayerRun first = run("--headless --session session.txt");
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    auto a = values(first);
+    ASSERT_TRUE(a.count("r")) << first.out;
+    // Two seconds after the fixed start date of headless runs.
+    EXPECT_EQ(a["CBK_Time24"]["text"], "04:05:08");
+    PlayerRun second = run("--headless --session session.txt");
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_EQ(values(second), a);
 }

@@ -101,6 +101,19 @@ LaunchResult HeadlessLauncher::launch(const LaunchRequest& request) {
     return result;
 }
 
+std::tm headlessStartDate() {
+    std::tm start{};
+    start.tm_year = 2001 - 1900;
+    start.tm_mon = 1;
+    start.tm_mday = 3;
+    start.tm_wday = 6;
+    start.tm_yday = 33;
+    start.tm_hour = 4;
+    start.tm_min = 5;
+    start.tm_sec = 6;
+    return start;
+}
+
 bool initHeadless(const BackendOptions& options, Platform& platform, std::string&) {
     auto answers = std::make_shared<AnswerQueues>();
     auto loop = std::make_unique<HeadlessLoop>();
@@ -118,6 +131,9 @@ bool initHeadless(const BackendOptions& options, Platform& platform, std::string
     platform.clipboard = std::make_unique<MemoryClipboard>();
     platform.processes = std::make_unique<HeadlessLauncher>(options.log);
     platform.audio = std::make_unique<NullAudioDevice>();
+    HeadlessLoop* virtualTime = static_cast<HeadlessLoop*>(platform.loop.get());
+    platform.clock = std::make_unique<FixedStartClock>(
+        headlessStartDate(), [virtualTime] { return virtualTime->now(); });
     platform.keepAlive = answers;
     return true;
 }

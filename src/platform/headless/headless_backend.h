@@ -4,6 +4,7 @@
 // in the event log.
 #pragma once
 
+#include <ctime>
 #include <deque>
 #include <string>
 
@@ -136,8 +137,14 @@ private:
 // The screen a headless window is on.
 inline constexpr Size kHeadlessScreen{1920, 1080};
 
+// The local date and time at virtual time 0: Saturday 3 February 2001, 04:05:06. A headless
+// run's wall clock starts there and moves with the virtual clock, so clocks and dates in a
+// session's log and snapshots are the same on every run.
+std::tm headlessStartDate();
+
 // The backend's init function: fills `platform` with the headless services (the loop is a
-// HeadlessLoop, the window a HeadlessWindow, the audio device a NullAudioDevice).
+// HeadlessLoop, the window a HeadlessWindow, the audio device a NullAudioDevice, the wall clock
+// a FixedStartClock from headlessStartDate() on the loop's virtual time).
 bool initHeadless(const BackendOptions& options, Platform& platform, std::string& error);
 // The answer queues of a platform filled by initHeadless.
 AnswerQueues& headlessAnswers(Platform& platform);

@@ -42,6 +42,7 @@ bool initSdl(const BackendOptions& options, Platform& platform, std::string& err
     platform.dialogs = std::make_unique<DesktopDialogs>(platform.messages.get());
     platform.processes = std::make_unique<PosixProcessLauncher>();
     platform.audio = std::make_unique<SdlAudioDevice>();
+    platform.clock = std::make_unique<SystemWallClock>();
     if (options.log) {
         SdlLoop* loop = static_cast<SdlLoop*>(platform.loop.get());
         options.log->setClock([loop] { return loop->now(); });
