@@ -1,6 +1,7 @@
 // The window, application, file, folder, clipboard and saved-variable commands on a small
 // project, with the player around the pages faked, and the text rules they share.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -85,8 +86,10 @@ struct WindowFileCommands : ::testing::Test {
     fs::path temp;
 
     void SetUp() override {
+        // One folder per process and test: ctest runs the tests of this file side by side.
         temp = fs::temp_directory_path() /
-               ("kvr_cmds_" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+               ("kvr_cmds_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(temp);
         fs::create_directories(temp);
         h.project.settings.title = "Boxes";

@@ -28,8 +28,10 @@ namespace {
 
 // Paths longer than this count as missing for FileExist.
 constexpr size_t kMaxTestedPath = 250;
-// Folder levels SearchForFiles descends at most.
+// Folder levels SearchForFiles descends at most, and entries it looks at in all (a search from
+// the root of a large disk ends instead of holding the window for minutes).
 constexpr int kMaxSearchDepth = 64;
+constexpr size_t kMaxSearchEntries = 200000;
 
 std::string expandPath(Presenter& presenter, const std::string& text) {
     const auto& expand = presenter.services().expandPath;
@@ -130,12 +132,13 @@ void fileString(CommandContext& ctx, Presenter& presenter) {
 // Adds the matching files under `folder` to `out`, entries of each folder in name order and
 // sub-folders searched where they come. Symbolic links to folders are not followed.
 void searchFolder(const std::filesystem::path& folder, const std::string& extensions, int depth,
-                  std::vector<std::string>& out) {
+                  size_t& budget, std::vector<std::string>& out) {
     namespace fs = std::filesystem;
     if (depth > kMaxSearchDepth) return;
     std::error_code ec;
     std::vector<fs::directory_entry> entries;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end && budget > 0;
+         it.increment(ec), --budget)
         entries.push_back(*it);
     std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
         return a.path().filename() < b.path().filename();
@@ -146,7 +149,7 @@ void searchFolder(const std::filesystem::path& folder, const std::string& extens
         const fs::file_status status = entry.symlink_status(ec);
         if (ec) continue;
         if (fs::is_directory(status)) {
-            searchFolder(entry.path(), extensions, depth + 1, out);
+            searchFolder(entry.path(), extensions, depth + 1, budget, out);
         } else if (songFileMatches(name, extensions)) {
             out.push_back(entry.path().string());
         }
@@ -165,7 +168,8 @@ void searchForFiles(CommandContext& ctx, Presenter& presenter) {
     const std::string host = hostPath(presenter, expandPath(presenter, folder));
     std::error_code ec;
     if (!std::filesystem::is_directory(host, ec)) return;
-    searchFolder(host, extensions, 0, songs);
+    size_t budget = kMaxSearchEntries;
+    searchFolder(host, extensions, 0, budget, songs);
 }
 
 void saveVariable(CommandContext& ctx, Presenter& presenter) {
