@@ -82,6 +82,8 @@ public:
 
     virtual void show() = 0;
     virtual void minimise() = 0;
+    // Shows a minimised window (and its backdrop) again.
+    virtual void restore() = 0;
     virtual void bringToFront() = 0;
     // Close the window for good (the player is ending).
     virtual void close() = 0;

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "document/project.h"
 #include "gfx/geometry.h"
@@ -29,9 +30,12 @@ class Canvas;
 }  // namespace kvr::gfx
 
 namespace kvr::platform {
+class Clipboard;
+class Dialogs;
 class EventLoop;
 class EventLog;
 class MessageSink;
+class SettingsStore;
 }  // namespace kvr::platform
 
 namespace kvr::script {
@@ -40,6 +44,8 @@ class Evaluator;
 }  // namespace kvr::script
 
 namespace kvr::presentation {
+
+class ApplicationHost;
 
 // The window timer identifiers of pages and scripts. The main window's own timers use other
 // identifiers.
@@ -86,10 +92,17 @@ struct PresenterServices {
     std::string imagesFolder;
     // The application's current file (what "<File>" names in a Page command).
     std::function<std::string()> currentFile;
+    // Makes a file chosen in a file dialog the application's current file.
+    std::function<void(const std::string&)> setCurrentFile;
     // Closes the player as the Exit command does (the exit timer).
     std::function<void()> exitPlayer;
     // The date and time that clock objects show; null: the system clock.
     const platform::WallClock* clock = nullptr;
+    // The window and application commands; null: they do nothing.
+    ApplicationHost* application = nullptr;
+    platform::Dialogs* dialogs = nullptr;         // null: every dialog counts as cancelled
+    platform::Clipboard* clipboard = nullptr;     // null: nothing is exchanged
+    platform::SettingsStore* settings = nullptr;  // saved variables; null: none are kept
 };
 
 enum class NavigationMode : int { First = 0, Last = 1, Previous = 2, Next = 3 };
@@ -238,6 +251,9 @@ public:
     };
     PointerState& pointer() { return pointer_; }
 
+    // The song list: file paths in play order (SearchForFiles fills it).
+    std::vector<std::string>& songList() { return songList_; }
+
 private:
     void leave(Page& page);
     void enterObjects(Page& page);
@@ -277,6 +293,7 @@ private:
     std::optional<gfx::Size> clientSize_;
     bool windowVisible_ = true;
     PointerState pointer_;
+    std::vector<std::string> songList_;
     std::unordered_map<const Page*, int> fadingCount_;
     std::function<void()> pageEnteredHook_;
 };

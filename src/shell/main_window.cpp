@@ -43,7 +43,10 @@ std::unique_ptr<ProjectSession> MainWindow::makeSession(LoadedProject project,
         [this] { Minimise(); },
         services_.playerProgram,
         services_.scriptLineBudget,
-        audio_.get()};
+        audio_.get(),
+        &services_.settings,
+        &currentFile_,
+        [this] { startPlacementCancelled_ = true; }};
     return std::make_unique<ProjectSession>(std::move(project), std::move(s), std::move(carried));
 }
 
@@ -259,7 +262,9 @@ void MainWindow::onTimer(int id) {
 
 void MainWindow::onMessage(const platform::PostedMessage& message) {
     switch (message.id) {
-    case kDeferredMoveMessage: services_.platform.window->moveTo({0, 0}); break;
+    case kDeferredMoveMessage:
+        if (!startPlacementCancelled_) services_.platform.window->moveTo({0, 0});
+        break;
     case kReleaseHandOverMessage: handedOver_.reset(); break;
     default: break;
     }
@@ -370,7 +375,9 @@ void MainWindow::switchToPendingProject() {
     loop.killTimer(kPendingProjectTimer);
     switching_ = true;
     LoadedProject next;
-    if (OpenProjectDocument(pendingProject_, services_.load, next.project)) {
+    // A damaged file that yields no page at all must not replace the project that plays.
+    if (OpenProjectDocument(pendingProject_, services_.load, next.project) &&
+        !next.project.pages.empty()) {
         // The window keeps the size, frame and position of the first project; the variables
         // go on into the next one.
         next.path = pendingProject_;
@@ -383,6 +390,9 @@ void MainWindow::switchToPendingProject() {
         session_->enterStartPage(startPage);
         session_->runEntryScript(1);
         session_->present(true);
+    } else {
+        // A file that is no readable project leaves this one playing, quietly.
+        session_->resumeScripts();
     }
     pendingProject_.clear();
     pendingPage_.clear();

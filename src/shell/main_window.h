@@ -104,6 +104,8 @@ private:
     bool initialised_ = false;
     bool switching_ = false;
     std::string pendingProject_, pendingPage_;
+    std::string currentFile_;                // the file last chosen in a file dialog
+    bool startPlacementCancelled_ = false;   // a script placed the window itself
     std::optional<std::string> handedOver_;  // the command line a second copy sent
     // Dragging the window by its page.
     bool dragging_ = false;

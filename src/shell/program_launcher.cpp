@@ -5,6 +5,7 @@
 #include "base/ascii.h"
 #include "platform/message_box.h"
 #include "platform/services.h"
+#include "platform/settings_store.h"
 
 namespace kvr::shell {
 
@@ -95,6 +96,49 @@ std::vector<std::string> splitParameters(const std::string& text) {
     return out;
 }
 
+std::string windowsRunner(platform::SettingsStore* settings) {
+    if (settings == nullptr) return {};
+    return ascii::trimCopy(settings->getString(kRunnerSection, kRunnerKey).value_or(""), " \t");
+}
+
+bool isWindowsProgram(const std::string& target) {
+    const size_t dot = target.rfind('.');
+    if (dot == std::string::npos || target.find_first_of("/\\", dot) != std::string::npos)
+        return false;
+    const std::string extension = ascii::lower(target.substr(dot));
+    return extension == ".exe" || extension == ".com" || extension == ".bat";
+}
+
+bool ProgramLauncher::throughRunner(const std::string& target, platform::LaunchRequest& request) {
+    if (!exists(request.program)) {
+        services_.messages.inform("The system cannot find the file specified.\n" + target, "Error",
+                                  platform::Icon::Information);
+        return false;
+    }
+    std::vector<std::string> runner = splitParameters(services_.windowsRunner);
+    if (runner.empty()) {
+        services_.messages.inform(
+            target +
+                " is a Windows program and cannot be started: no program to run Windows "
+                "programs is set (the key \"" +
+                std::string(kRunnerKey) + "\" of the player's settings section \"" +
+                kRunnerSection + "\", e.g. wine).",
+            "Error", platform::Icon::Information);
+        return false;
+    }
+    std::vector<std::string> arguments(runner.begin() + 1, runner.end());
+    // A batch file runs in the command interpreter of the Windows environment.
+    if (ascii::lower(target.substr(target.size() - 4)) == ".bat") {
+        arguments.push_back("cmd");
+        arguments.push_back("/C");
+    }
+    arguments.push_back(request.program);
+    arguments.insert(arguments.end(), request.arguments.begin(), request.arguments.end());
+    request.program = runner.front();
+    request.arguments = std::move(arguments);
+    return true;
+}
+
 std::string ProgramLauncher::hostPath(const std::string& expanded) {
     std::string host = services_.hostFileName ? services_.hostFileName(expanded) : std::string();
     return host.empty() ? expanded : host;
@@ -122,6 +166,7 @@ int ProgramLauncher::runProgram(const std::string& target, const std::string& pa
     if (const size_t slash = request.program.find_last_of('/'); slash != std::string::npos)
         request.workingFolder = request.program.substr(0, slash);
     request.wait = options.wait;
+    if (isWindowsProgram(target) && !throughRunner(target, request)) return 0;
     // Hiding, sizing and raising another program's window are left to the desktop.
     const platform::LaunchResult result = services_.processes.launch(request);
     if (!result.started) {

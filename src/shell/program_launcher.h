@@ -11,6 +11,8 @@
 namespace kvr::platform {
 class ProcessLauncher;
 class MessageSink;
+class SettingsStore;
+struct LaunchRequest;
 }  // namespace kvr::platform
 
 namespace kvr::shell {
@@ -49,7 +51,20 @@ struct LauncherServices {
     std::function<std::string(const std::string&)> expandPath;
     std::function<std::string(const std::string&)> hostFileName;
     std::string playerProgram;  // this player's own executable
+    // The program that runs Windows programs (".exe", ".com", ".bat"), with its own arguments,
+    // such as "wine"; empty: they cannot run and a launch says so.
+    std::string windowsRunner;
 };
+
+// Where the user names the runner of Windows programs: the settings section "Player", key
+// "WindowsRunner".
+inline constexpr const char* kRunnerSection = "Player";
+inline constexpr const char* kRunnerKey = "WindowsRunner";
+// The runner the settings name; empty without settings or without the key.
+std::string windowsRunner(platform::SettingsStore* settings);
+
+// Whether the target is a Windows program: its extension is ".exe", ".com" or ".bat" in any case.
+bool isWindowsProgram(const std::string& target);
 
 class ProgramLauncher {
 public:
@@ -60,6 +75,8 @@ public:
 
 private:
     int runProgram(const std::string& target, const std::string& parameters);
+    // Puts the runner in front of a Windows program; false (with a message) when it cannot run.
+    bool throughRunner(const std::string& target, platform::LaunchRequest& request);
     int openDocument(const std::string& target, const std::string& parameters);
     int startPlayer(const std::string& project, const std::string& options);
     std::string hostPath(const std::string& expanded);

@@ -15,6 +15,7 @@
 #include "shell/host_path.h"
 #include "shell/path_macros.h"
 #include "shell/program_launcher.h"
+#include "shell/session_application.h"
 #include "shell/session_media.h"
 #include "shell/temp_folder.h"
 
@@ -94,6 +95,8 @@ struct ProjectSession::Parts : script::RunnerHost {
     std::unique_ptr<ProgramLauncher> launcher;
     std::unique_ptr<SessionActions> actions;
     std::unique_ptr<SessionMediaActions> sounds;
+    std::unique_ptr<SessionApplication> application;
+    std::string ownCurrentFile;  // when the main window keeps none
     std::unique_ptr<presentation::Interaction> interaction;
 
     Parts(LoadedProject project, SessionServices s)
@@ -144,9 +147,13 @@ ProjectSession::ProjectSession(LoadedProject project, SessionServices services,
     ps.hostFileName = [&m](const std::string& expanded) { return m.hostName(expanded); };
     ps.loadPicture = [](const std::string& path) { return presentation::loadPictureFile(path); };
     ps.imagesFolder = m.paths->folders().srcDir + "/Images";
-    // The application's current file is set by the file dialogs of the file commands; until
-    // one runs it is empty, as at start.
-    ps.currentFile = [] { return std::string(); };
+    // The application's current file: empty at start, then the file last chosen in a dialog.
+    std::string* currentFile = m.services.currentFile ? m.services.currentFile : &m.ownCurrentFile;
+    ps.currentFile = [currentFile] { return *currentFile; };
+    ps.setCurrentFile = [currentFile](const std::string& path) { *currentFile = path; };
+    ps.dialogs = m.services.platform.dialogs.get();
+    ps.clipboard = m.services.platform.clipboard.get();
+    ps.settings = m.services.settings;
     ps.exitPlayer = [&m] { m.exitPlayer(); };
     ps.clock = m.services.platform.clock.get();
     if (m.services.audio)
@@ -171,8 +178,13 @@ ProjectSession::ProjectSession(LoadedProject project, SessionServices services,
     m.cursors = std::make_unique<CursorImages>(m.loaded.project);
     m.launcher = std::make_unique<ProgramLauncher>(
         LauncherServices{*platform.processes, *platform.messages, ps.expandPath, ps.hostFileName,
-                         m.services.playerProgram});
+                         m.services.playerProgram, windowsRunner(m.services.settings)});
     m.actions = std::make_unique<SessionActions>(m.services, *m.launcher);
+    m.application = std::make_unique<SessionApplication>(
+        *platform.window, *m.launcher,
+        ApplicationWindowActions{m.services.minimise, m.services.openProject,
+                                 m.services.cancelStartPlacement});
+    m.presenter->services().application = m.application.get();
     presentation::InteractionServices is;
     is.loop = platform.loop.get();
     is.log = &m.services.log;
@@ -215,6 +227,8 @@ void ProjectSession::runEntryScript(uint32_t delayMs) { presenter().runEnterScri
 void ProjectSession::leavePage() { presenter().leaveCurrentPage(); }
 
 void ProjectSession::stopScripts() { engine().runner().stopAll(); }
+
+void ProjectSession::resumeScripts() { engine().runner().pageEntered(); }
 
 bool ProjectSession::scriptRunning() { return engine().runner().inRun(); }
 

@@ -16,6 +16,7 @@
 #include "document/project.h"
 #include "platform/backend.h"
 #include "platform/event_log.h"
+#include "platform/settings_store.h"
 #include "script/engine.h"
 #include "shell/project_source.h"
 
@@ -45,6 +46,12 @@ struct SessionServices {
     uint64_t scriptLineBudget = 0;
     // The playback service; null when the project has no sound output.
     audio::PlaybackService* audio = nullptr;
+    // Saved variables and the runner of Windows programs; null: none.
+    platform::SettingsStore* settings = nullptr;
+    // The application's current file, which outlives the session; null: the session keeps one.
+    std::string* currentFile = nullptr;
+    // Drops a window placement still pending from start-up (the window is placed by a script).
+    std::function<void()> cancelStartPlacement;
 };
 
 class ProjectSession {
@@ -73,6 +80,8 @@ public:
     void leavePage();
     // Ends every script run at its next line; none starts again until a page is entered.
     void stopScripts();
+    // Lets scripts run again on the page shown (another project could not be opened).
+    void resumeScripts();
     // Whether a script run is open on the stack (the session must not be replaced meanwhile).
     bool scriptRunning();
     // Stops the scripts and the page timers and takes the page down (the player closes).

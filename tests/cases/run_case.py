@@ -123,9 +123,12 @@ def run_case(args):
     session = os.path.join(work, "session.txt")
     shutil.copyfile(os.path.join(case, "session.txt"), session)
     log = os.path.join(work, "out.jsonl")
+    # Every case starts with empty settings of its own (saved variables, window positions).
+    env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(work, "config"))
     try:
         played = subprocess.run([args.player, "--headless", "--session", session, "--log", log],
-                                cwd=work, capture_output=True, text=True, timeout=args.timeout)
+                                cwd=work, env=env, capture_output=True, text=True,
+                                timeout=args.timeout)
     except subprocess.TimeoutExpired:
         return ["kvrplayer did not finish within %d s" % args.timeout]
     failures = []

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+
 #include "platform/message_box.h"
 #include "platform/services.h"
+#include "platform/settings_store.h"
 
 using namespace kvr;
 using namespace kvr::shell;
@@ -58,7 +62,8 @@ struct FakeLauncher : platform::ProcessLauncher {
 TEST(ProgramLauncher, RunsWaitsOpensAndReportsFailures) {
     FakeLauncher processes;
     platform::RecordingMessageSink messages;
-    ProgramLauncher launcher(LauncherServices{processes, messages, nullptr, nullptr, "/opt/kvr"});
+    ProgramLauncher launcher(
+        LauncherServices{processes, messages, nullptr, nullptr, "/opt/kvr", ""});
 
     EXPECT_EQ(launcher.launch("/bin/tool", "WAIT -v", kLaunchProgram), 42);
     ASSERT_EQ(processes.requests.size(), 1u);
@@ -83,4 +88,55 @@ TEST(ProgramLauncher, RunsWaitsOpensAndReportsFailures) {
     processes.start = false;
     EXPECT_EQ(launcher.launch("/bin/missing", "WAIT", kLaunchProgram), 0);
     EXPECT_EQ(messages.entries().back().request.caption, "Error");
+}
+
+TEST(ProgramLauncher, WindowsProgramsRunThroughTheRunnerOrSayWhyNot) {
+    EXPECT_TRUE(isWindowsProgram("setup.EXE"));
+    EXPECT_TRUE(isWindowsProgram("/a/b/go.bat"));
+    EXPECT_TRUE(isWindowsProgram("x.com"));
+    EXPECT_FALSE(isWindowsProgram("/usr/bin/tool"));
+    EXPECT_FALSE(isWindowsProgram("/a.exe/tool"));
+
+    const std::string exe = ::testing::TempDir() + "kvr_launcher_game.exe";
+    const std::string bat = ::testing::TempDir() + "kvr_launcher_go.bat";
+    std::ofstream(exe) << "MZ";
+    std::ofstream(bat) << "echo";
+
+    FakeLauncher processes;
+    platform::RecordingMessageSink messages;
+    // Without a runner nothing starts and the message names the program.
+    ProgramLauncher without(
+        LauncherServices{processes, messages, nullptr, nullptr, "/opt/kvr", ""});
+    EXPECT_EQ(without.launch(exe, "WAIT -x", kLaunchProgram), 0);
+    EXPECT_TRUE(processes.requests.empty());
+    ASSERT_EQ(messages.entries().size(), 1u);
+    EXPECT_NE(messages.entries()[0].request.text.find(exe), std::string::npos);
+    EXPECT_NE(messages.entries()[0].request.text.find("WindowsRunner"), std::string::npos);
+    EXPECT_EQ(messages.entries()[0].request.caption, "Error");
+
+    ProgramLauncher with(
+        LauncherServices{processes, messages, nullptr, nullptr, "/opt/kvr", "wine --quiet"});
+    EXPECT_EQ(with.launch(exe, "WAIT -x", kLaunchProgram), 42);
+    ASSERT_EQ(processes.requests.size(), 1u);
+    EXPECT_EQ(processes.requests[0].program, "wine");
+    EXPECT_EQ(processes.requests[0].arguments, (std::vector<std::string>{"--quiet", exe, "-x"}));
+    with.launch(bat, "a b", kLaunchProgram);
+    EXPECT_EQ(processes.requests.back().arguments,
+              (std::vector<std::string>{"--quiet", "cmd", "/C", bat, "a", "b"}));
+
+    // A Windows program that does not exist is reported even with a runner.
+    const size_t boxes = messages.entries().size();
+    EXPECT_EQ(with.launch("/no/such/setup.exe", "", kLaunchProgram), 0);
+    EXPECT_EQ(processes.requests.size(), 2u);
+    ASSERT_EQ(messages.entries().size(), boxes + 1);
+    EXPECT_EQ(messages.entries().back().request.text,
+              "The system cannot find the file specified.\n/no/such/setup.exe");
+
+    platform::MemorySettingsStore settings;
+    EXPECT_EQ(windowsRunner(&settings), "");
+    settings.setString(kRunnerSection, kRunnerKey, " wine64 ");
+    EXPECT_EQ(windowsRunner(&settings), "wine64");
+    EXPECT_EQ(windowsRunner(nullptr), "");
+    std::remove(exe.c_str());
+    std::remove(bat.c_str());
 }

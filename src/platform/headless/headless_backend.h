@@ -98,6 +98,7 @@ public:
     void setShape(const ShapeRegion& region) override;
     void show() override;
     void minimise() override;
+    void restore() override;
     void bringToFront() override;
     void close() override;
     void setScale(int scale) override { scale_ = scale < 1 ? 1 : scale; }

@@ -78,6 +78,7 @@ void HeadlessWindow::show() {
 }
 
 void HeadlessWindow::minimise() { change("minimise", nlohmann::ordered_json::object()); }
+void HeadlessWindow::restore() { change("restore", nlohmann::ordered_json::object()); }
 void HeadlessWindow::bringToFront() { change("foreground", nlohmann::ordered_json::object()); }
 
 void HeadlessWindow::close() {

@@ -44,6 +44,7 @@ public:
     void setShape(const ShapeRegion& region) override;
     void show() override;
     void minimise() override;
+    void restore() override;
     void bringToFront() override;
     void close() override;
     void setScale(int scale) override;

@@ -155,6 +155,12 @@ void SdlWindow::minimise() {
     log("minimise", nlohmann::ordered_json::object());
 }
 
+void SdlWindow::restore() {
+    if (backdrop_) SDL_RestoreWindow(backdrop_);
+    if (window_) SDL_RestoreWindow(window_);
+    log("restore", nlohmann::ordered_json::object());
+}
+
 void SdlWindow::bringToFront() {
     if (window_) {
         SDL_RestoreWindow(window_);

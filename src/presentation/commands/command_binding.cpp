@@ -7,8 +7,8 @@
 namespace kvr::presentation::commands {
 
 std::span<const std::span<const Binding>> allBindings() {
-    static const std::array<std::span<const Binding>, 3> groups{objectCommands(), pageCommands(),
-                                                                animationCommands()};
+    static const std::array<std::span<const Binding>, 5> groups{
+        objectCommands(), pageCommands(), animationCommands(), windowCommands(), fileCommands()};
     return groups;
 }
 
