@@ -35,6 +35,7 @@
 #include "platform/settings_store.h"
 #include "platform/wall_clock.h"
 #include "shell/player.h"
+#include "shell/session_player.h"
 #include "support/fixed_host.h"
 #include "support/write_sandbox.h"
 
@@ -77,22 +78,6 @@ public:
 
 private:
     uint64_t pumps_ = 0;
-};
-
-class SessionAdapter : public platform::headless::SessionPlayer {
-public:
-    explicit SessionAdapter(shell::Player& player) : player_(player) {}
-    bool start(const std::vector<std::string>& args) override {
-        return player_.start(args) == shell::StartResult::Running;
-    }
-    nlohmann::ordered_json variables() override {
-        if (!player_.window()) return nlohmann::ordered_json::array();
-        return player_.window()->session().variablesJson();
-    }
-    bool running() const override { return player_.running(); }
-
-private:
-    shell::Player& player_;
 };
 
 struct Folders {
@@ -236,7 +221,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         shell::PlayerOptions playerOptions;
         playerOptions.scriptLineBudget = kScriptLineBudget;
         shell::Player player(platform, settings, log, playerOptions);
-        SessionAdapter adapter(player);
+        shell::SessionPlayerAdapter adapter(player);
         adapter.start({projectFile});
         loop->pump();
         platform::headless::runSession(script, platform, adapter, log, nullptr);

@@ -18,6 +18,7 @@
 #include "platform/sdl/sdl_backend.h"
 #include "platform/settings_store.h"
 #include "shell/player.h"
+#include "shell/session_player.h"
 
 #ifndef KVR_VERSION
 #define KVR_VERSION "0.1.0"
@@ -49,7 +50,7 @@ struct Options {
     std::string soundfont;
     std::string audioOut;
     std::string cdFolder;
-    std::vector<std::string> drives;
+    std::vector<std::string> drives;  // "X=DIR"
     bool version = false;
     std::vector<std::string> projectArgs;
 };
@@ -80,7 +81,8 @@ int parseOptions(int argc, char** argv, Options& o) {
     app.add_option("--audio-out", o.audioOut,
                    "headless: write the mixed sound to FILE.wav (16-bit stereo, 44,100 Hz, "
                    "following the virtual clock)");
-    app.add_option("--cd", o.cdFolder, "folder that stands for the CD-ROM drive");
+    app.add_option("--cd", o.cdFolder, "folder that stands for the CD-ROM drive")
+        ->check(CLI::ExistingDirectory);
     app.add_option("--drive", o.drives, "map a drive letter to a folder: X=DIR")->take_all();
     app.add_option(
         "project", o.projectArgs,
@@ -111,42 +113,18 @@ int parseOptions(int argc, char** argv, Options& o) {
     }
     for (const std::string& extra : app.remaining()) o.projectArgs.push_back(extra);
     if (!o.session.empty()) o.headless = true;
+    shell::DriveTable checked;
+    for (const std::string& refused :
+         shell::applyDriveMappings({std::nullopt, o.drives}, checked)) {
+        std::fprintf(stderr, "kvrplayer: --drive %s\n", refused.c_str());
+        return 2;
+    }
     if (!o.audioOut.empty() && !o.headless) {
         std::fprintf(stderr, "kvrplayer: --audio-out needs a headless run (--headless)\n");
         return 2;
     }
     return 0;
 }
-
-// A player run as the session script sees it.
-class SessionAdapter : public platform::headless::SessionPlayer {
-public:
-    explicit SessionAdapter(shell::Player& player) : player_(player) {}
-    bool start(const std::vector<std::string>& args) override {
-        std::vector<std::string> project;
-        for (size_t i = 0; i < args.size(); ++i) {
-            // Options of our own inside a start line: their values are skipped.
-            if (args[i].rfind("--", 0) == 0) {
-                bool takesValue = args[i] == "--codepage" || args[i] == "--cd" ||
-                                  args[i] == "--drive" || args[i] == "--soundfont" ||
-                                  args[i] == "--scale" || args[i] == "--log" ||
-                                  args[i] == "--audio-out";
-                if (takesValue) ++i;
-                continue;
-            }
-            project.push_back(args[i]);
-        }
-        return player_.start(project) == shell::StartResult::Running;
-    }
-    nlohmann::ordered_json variables() override {
-        if (!player_.window()) return nlohmann::ordered_json::array();
-        return player_.window()->session().variablesJson();
-    }
-    bool running() const override { return player_.running(); }
-
-private:
-    shell::Player& player_;
-};
 
 }  // namespace
 
@@ -210,11 +188,15 @@ int main(int argc, char** argv) {
     playerOptions.selfPath = selfPath();
     playerOptions.codepage = o.codepage;
     playerOptions.soundfont = o.soundfont;
+    shell::DriveOptions drives;
+    if (!o.cdFolder.empty()) drives.cdFolder = o.cdFolder;
+    drives.drives = o.drives;
+    playerOptions.drives = shell::withDriveSettings(std::move(drives), &settings);
     int exitCode = 0;
     {
         shell::Player player(platform, settings, log, playerOptions);
         if (o.headless) {
-            SessionAdapter adapter(player);
+            shell::SessionPlayerAdapter adapter(player);
             auto* loop = static_cast<platform::headless::HeadlessLoop*>(platform.loop.get());
             bool started = true;
             if (!o.projectArgs.empty() || !script) {

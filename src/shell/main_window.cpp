@@ -46,7 +46,8 @@ std::unique_ptr<ProjectSession> MainWindow::makeSession(LoadedProject project,
         audio_.get(),
         &services_.settings,
         &currentFile_,
-        [this] { startPlacementCancelled_ = true; }};
+        [this] { startPlacementCancelled_ = true; },
+        services_.drives};
     return std::make_unique<ProjectSession>(std::move(project), std::move(s), std::move(carried));
 }
 

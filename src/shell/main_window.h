@@ -37,6 +37,7 @@ struct ShellServices {
     // Script lines each opened project may run in all (see SessionServices).
     uint64_t scriptLineBudget = 0;
     std::string soundfont;  // General MIDI soundfont for MIDI music; empty: the default
+    DriveOptions drives;    // the CD-ROM drive's folder and further drive letters
 };
 
 class MainWindow : public platform::EventHandler {

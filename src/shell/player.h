@@ -9,6 +9,7 @@
 
 #include "platform/backend.h"
 #include "platform/settings_store.h"
+#include "shell/drive_options.h"
 #include "shell/embedded_store.h"
 #include "shell/main_window.h"
 #include "shell/single_instance.h"
@@ -23,6 +24,7 @@ struct PlayerOptions {
     // limit). The player never sets one; harnesses bound endless scripts with it.
     uint64_t scriptLineBudget = 0;
     std::string soundfont;  // General MIDI soundfont; empty: the installed default
+    DriveOptions drives;    // the CD-ROM drive's folder and further drive letters
 };
 
 enum class StartResult {

@@ -131,9 +131,11 @@ ProjectSession::ProjectSession(LoadedProject project, SessionServices services,
 
     // Stored and scripted file names: path macros first, then the host path.
     TempEnvironment env = TempEnvironment::fromProcess();
+    // Entries the user's settings got wrong are left out; the command line's were checked.
+    applyDriveMappings(m.services.drives, m.hostPaths.drives);
     ApplicationFolders folders =
-        projectFolders(m.loaded.path, m.hostPaths.drives, std::nullopt, platformTempFolder(env),
-                       privateTempFolderPath(env));
+        projectFolders(m.loaded.path, m.hostPaths.drives, m.services.drives.cdFolder,
+                       platformTempFolder(env), privateTempFolderPath(env));
     m.paths.emplace([folders] { return folders; }, [] { return std::string(); });
 
     presentation::PresenterServices ps;

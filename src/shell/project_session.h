@@ -18,6 +18,7 @@
 #include "platform/event_log.h"
 #include "platform/settings_store.h"
 #include "script/engine.h"
+#include "shell/drive_options.h"
 #include "shell/project_source.h"
 
 namespace kvr::presentation {
@@ -52,6 +53,8 @@ struct SessionServices {
     std::string* currentFile = nullptr;
     // Drops a window placement still pending from start-up (the window is placed by a script).
     std::function<void()> cancelStartPlacement;
+    // The CD-ROM drive's folder and further drive letters of the project's file names.
+    DriveOptions drives;
 };
 
 class ProjectSession {

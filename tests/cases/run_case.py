@@ -104,6 +104,16 @@ def snapshot_names(session):
     return names
 
 
+def case_options(case, work):
+    """The player options of the case's options.txt: one a line, "$CASE" and "$WORK" standing
+    for the case and work folders."""
+    path = os.path.join(case, "options.txt")
+    if not os.path.exists(path):
+        return []
+    return [line.strip().replace("$CASE", case).replace("$WORK", work)
+            for line in read_lines(path) if not line.lstrip().startswith("#")]
+
+
 def read_lines(path):
     with open(path, encoding="utf-8", errors="replace") as f:
         return [line.rstrip("\r\n") for line in f if line.strip()]
@@ -123,10 +133,12 @@ def run_case(args):
     session = os.path.join(work, "session.txt")
     shutil.copyfile(os.path.join(case, "session.txt"), session)
     log = os.path.join(work, "out.jsonl")
+    options = case_options(case, work)
     # Every case starts with empty settings of its own (saved variables, window positions).
     env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(work, "config"))
     try:
-        played = subprocess.run([args.player, "--headless", "--session", session, "--log", log],
+        played = subprocess.run([args.player, "--headless", "--session", session, "--log", log]
+                                + options,
                                 cwd=work, env=env, capture_output=True, text=True,
                                 timeout=args.timeout)
     except subprocess.TimeoutExpired:

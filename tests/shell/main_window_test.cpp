@@ -85,9 +85,9 @@ struct Harness {
         loaded.project = std::move(project);
         LoadOptions load;
         load.messages = platform.messages.get();
-        window =
-            std::make_unique<MainWindow>(ShellServices{platform, settings, log, load, {}, {}, {}},
-                                         std::move(loaded), ParseStartRequest(commandLine));
+        window = std::make_unique<MainWindow>(
+            ShellServices{platform, settings, log, load, {}, {}, {}, {}}, std::move(loaded),
+            ParseStartRequest(commandLine));
         window->initialise();
         loop().pump();
         return *window;
