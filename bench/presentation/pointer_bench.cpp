@@ -3,13 +3,8 @@
 // of what it changed.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-
-#include "gfx/font.h"
-#include "gfx/surface.h"
-#include "platform/message_box.h"
+#include "bench_page.h"
 #include "presentation/interaction.h"
-#include "presentation/presenter.h"
 
 using namespace kvr;
 using namespace kvr::presentation;
@@ -19,19 +14,11 @@ namespace {
 constexpr int kColumns = 100, kRows = 100, kCell = 10;
 constexpr int kWidth = kColumns * kCell, kHeight = kRows * kCell;
 
-struct Scene {
-    document::Project project;
-    gfx::FontLibrary fonts;
-    platform::RecordingMessageSink messages;
-    std::unique_ptr<Presenter> presenter;
+struct Scene : bench::BenchPage {
     std::unique_ptr<Interaction> interaction;
-    gfx::Surface frame{kWidth, kHeight};
 
-    Scene() {
-        project.settings.windowWidth = kWidth;
-        project.settings.windowHeight = kHeight;
-        project.pages.emplace_back();
-        document::Page& page = project.pages.back();
+    Scene() : BenchPage(kWidth, kHeight) {
+        document::Page& page = this->page();
         page.objects.reserve(kColumns * kRows);
         for (int i = 0; i < kColumns * kRows; ++i) {
             page.objects.emplace_back();
@@ -46,13 +33,8 @@ struct Scene {
             o.tooltipText = "object ";
             o.tooltipText += std::to_string(i);
         }
-        PresenterServices services;
-        services.messages = &messages;
-        services.fonts = &fonts;
-        presenter = std::make_unique<Presenter>(project, std::move(services));
-        interaction = std::make_unique<Interaction>(*presenter, InteractionServices{});
-        presenter->start();
-        presenter->paint(frame);
+        interaction = std::make_unique<Interaction>(createPresenter(), InteractionServices{});
+        start();
     }
 };
 
@@ -100,10 +82,4 @@ BENCHMARK(BM_PointerMoveAndRepaint10k);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    setenv("FONTCONFIG_FILE", KVR_FONTCONFIG_FILE, 0);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return kvr::bench::runBenchmarks(argc, argv); }

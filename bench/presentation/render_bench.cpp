@@ -2,14 +2,10 @@
 // which 5 blended, 10 buttons) and a 50×50 area of it, beside one memcpy of the frame.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include "gfx/font.h"
-#include "gfx/surface.h"
-#include "platform/message_box.h"
-#include "presentation/presenter.h"
+#include "bench_page.h"
 
 using namespace kvr;
 using namespace kvr::presentation;
@@ -27,18 +23,9 @@ document::Picture picture(int w, int h, int seed) {
     return p;
 }
 
-struct Scene {
-    document::Project project;
-    gfx::FontLibrary fonts;
-    platform::RecordingMessageSink messages;
-    std::unique_ptr<Presenter> presenter;
-    gfx::Surface frame{kWidth, kHeight};
-
-    Scene() {
-        project.settings.windowWidth = kWidth;
-        project.settings.windowHeight = kHeight;
-        project.pages.emplace_back();
-        document::Page& page = project.pages.back();
+struct Scene : bench::BenchPage {
+    Scene() : BenchPage(kWidth, kHeight) {
+        document::Page& page = this->page();
         page.hasPicture = 1;
         page.background = picture(kWidth, kHeight, 1);
         auto add = [&](int kind, int x, int y, int w, int h) -> document::ObjectRecord& {
@@ -77,12 +64,7 @@ struct Scene {
             b.text = "Button " + std::to_string(i);
             b.colour1 = 0xC0C0C0;
         }
-        PresenterServices services;
-        services.messages = &messages;
-        services.fonts = &fonts;
-        presenter = std::make_unique<Presenter>(project, std::move(services));
-        presenter->start();
-        presenter->paint(frame);  // first paint sizes texts and fills the caches
+        start();
     }
 };
 
@@ -123,10 +105,4 @@ BENCHMARK(BM_DirtyRepaint50);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    setenv("FONTCONFIG_FILE", KVR_FONTCONFIG_FILE, 0);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return kvr::bench::runBenchmarks(argc, argv); }

@@ -249,8 +249,7 @@ void Interaction::performAction(ObjectRecord& object, int action, const std::str
         std::string page = object.actionArgument;
         if (const size_t comma = page.find(','); comma != std::string::npos)
             page = page.substr(comma + 1);
-        const auto& expand = presenter_.services().expandPath;
-        actions->openProject(expand ? expand(target) : target, page);
+        actions->openProject(presenter_.expandPath(target), page);
         return;
     }
     case 6:
@@ -270,8 +269,7 @@ void Interaction::performAction(ObjectRecord& object, int action, const std::str
             if (media) media->perform(".mp3");
             runScript(object.script);
         } else if (media) {
-            const auto& expand = presenter_.services().expandPath;
-            media->perform(expand ? expand(target) : target);
+            media->perform(presenter_.expandPath(target));
         }
         return;
     case 14:

@@ -214,9 +214,7 @@ void Presenter::enterPage() {
     if (services_.media != nullptr) {
         if (page->cdTrack > 0) services_.media->playCdTrack(page->cdTrack);
         if (!page->pageMusic.empty()) {
-            const std::string file =
-                services_.expandPath ? services_.expandPath(page->pageMusic) : page->pageMusic;
-            services_.media->playPageMusic(file, page->pageMusicLoop != 0);
+            services_.media->playPageMusic(expandPath(page->pageMusic), page->pageMusicLoop != 0);
         }
         const int volume = services_.media->musicVolume();
         if (vars) vars->setNumber("CBK_Volume", volume);

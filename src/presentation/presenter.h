@@ -251,6 +251,11 @@ public:
     };
     PointerState& pointer() { return pointer_; }
 
+    // A stored or scripted file name with its path macros expanded.
+    std::string expandPath(const std::string& text) const;
+    // The host file of an expanded name; the name itself when the host knows no better.
+    std::string hostPath(const std::string& expanded) const;
+
     // The song list: file paths in play order (SearchForFiles fills it).
     std::vector<std::string>& songList() { return songList_; }
 

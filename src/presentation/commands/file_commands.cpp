@@ -33,17 +33,6 @@ constexpr size_t kMaxTestedPath = 250;
 constexpr int kMaxSearchDepth = 64;
 constexpr size_t kMaxSearchEntries = 200000;
 
-std::string expandPath(Presenter& presenter, const std::string& text) {
-    const auto& expand = presenter.services().expandPath;
-    return expand ? expand(text) : text;
-}
-
-std::string hostPath(Presenter& presenter, const std::string& expanded) {
-    const auto& host = presenter.services().hostFileName;
-    std::string path = host ? host(expanded) : std::string();
-    return path.empty() ? expanded : path;
-}
-
 std::string settingsSection(Presenter& presenter) {
     const std::string& section = presenter.project().settings.settingsSection;
     return section.empty() ? "KVR" : section;
@@ -80,7 +69,7 @@ void browseForFolder(CommandContext& ctx, Presenter& presenter) {
     std::string hostRoot;
     bool rootUsable = true;
     if (!root.empty()) {
-        hostRoot = hostPath(presenter, expandPath(presenter, root));
+        hostRoot = presenter.hostPath(presenter.expandPath(root));
         std::error_code ec;
         rootUsable = std::filesystem::is_directory(hostRoot, ec);
     }
@@ -110,11 +99,11 @@ void colorPicker(CommandContext& ctx, Presenter& presenter) {
 void fileExist(CommandContext& ctx, Presenter& presenter) {
     if (ctx.line.object.empty() || ctx.line.argument.empty()) return;
     const std::string path =
-        expandPath(presenter, resolveString(ctx.evaluator.variables(), ctx.line.object));
+        presenter.expandPath(resolveString(ctx.evaluator.variables(), ctx.line.object));
     bool exists = false;
     if (!path.empty() && path.size() <= kMaxTestedPath) {
         struct stat st {};
-        exists = ::stat(hostPath(presenter, path).c_str(), &st) == 0;
+        exists = ::stat(presenter.hostPath(path).c_str(), &st) == 0;
     }
     setResult(ctx.evaluator.variables(), ctx.line.argument, exists ? 1 : 0, exists ? "1" : "0");
 }
@@ -165,7 +154,7 @@ void searchForFiles(CommandContext& ctx, Presenter& presenter) {
         ascii::trimCopy(resolveString(vars, ctx.line.argument), ascii::kLineBlanks);
     if (folder.empty()) folder = "<SrcDir>";
     if (extensions.empty()) extensions = kDefaultSongExtensions;
-    const std::string host = hostPath(presenter, expandPath(presenter, folder));
+    const std::string host = presenter.hostPath(presenter.expandPath(folder));
     std::error_code ec;
     if (!std::filesystem::is_directory(host, ec)) return;
     size_t budget = kMaxSearchEntries;

@@ -23,18 +23,6 @@ using script::CommandContext;
 
 namespace {
 
-std::string expandPath(Presenter& presenter, const std::string& text) {
-    const auto& expand = presenter.services().expandPath;
-    return expand ? expand(text) : text;
-}
-
-// The host file of an expanded name; the name itself when the host knows no better.
-std::string hostPath(Presenter& presenter, const std::string& expanded) {
-    const auto& host = presenter.services().hostFileName;
-    std::string path = host ? host(expanded) : std::string();
-    return path.empty() ? expanded : path;
-}
-
 void showBox(Presenter& presenter, const std::string& text, platform::Icon icon) {
     if (platform::MessageSink* sink = presenter.services().messages)
         sink->show(platform::MessageRequest{text, presenter.project().settings.title,
@@ -85,7 +73,7 @@ void runKvp(CommandContext& ctx, Presenter& presenter) {
         presenter.writeMirror("CBK_ReturnVal", "0");
         return;
     }
-    if (app) app->openProject(hostPath(presenter, expandPath(presenter, project)), argument);
+    if (app) app->openProject(presenter.hostPath(presenter.expandPath(project)), argument);
     ctx.endRun = true;
 }
 
@@ -132,9 +120,9 @@ void sysCommand(CommandContext& ctx, Presenter& presenter) {
         break;
     case SysKeyword::CopyFile: {
         VariableStore& vars = ctx.evaluator.variables();
-        const std::string source = expandPath(presenter, resolveString(vars, first));
-        const std::string destination = expandPath(presenter, resolveString(vars, second));
-        if (!copyFile(hostPath(presenter, source), hostPath(presenter, destination)))
+        const std::string source = presenter.expandPath(resolveString(vars, first));
+        const std::string destination = presenter.expandPath(resolveString(vars, second));
+        if (!copyFile(presenter.hostPath(source), presenter.hostPath(destination)))
             showBox(presenter, "Can't copy\n" + destination, platform::Icon::None);
         break;
     }
@@ -164,9 +152,9 @@ void sendCommand(CommandContext& ctx, Presenter& presenter) {
 
 void installFont(CommandContext& ctx, Presenter& presenter) {
     const std::string name =
-        expandPath(presenter, resolveString(ctx.evaluator.variables(), ctx.line.object));
+        presenter.expandPath(resolveString(ctx.evaluator.variables(), ctx.line.object));
     gfx::FontLibrary* fonts = presenter.services().fonts;
-    if (fonts != nullptr && !name.empty() && fonts->installFont(hostPath(presenter, name))) {
+    if (fonts != nullptr && !name.empty() && fonts->installFont(presenter.hostPath(name))) {
         // Texts drawn before may now find their face: everything is drawn again.
         presenter.invalidateAll();
         return;
