@@ -51,6 +51,8 @@ std::optional<uint32_t> parseColourAnswer(const std::string& text) {
     return std::nullopt;
 }
 
+PortalFileChooser* DesktopDialogs::portal() { return portal_.available() ? &portal_ : nullptr; }
+
 DesktopDialogs::Tool DesktopDialogs::tool() {
     if (!probed_) {
         probed_ = true;
@@ -59,8 +61,9 @@ DesktopDialogs::Tool DesktopDialogs::tool() {
     if (tool_ == Tool::None && !reported_ && messages_) {
         reported_ = true;
         messages_->inform(
-            "No file dialog is available on this desktop (install zenity or kdialog).", {},
-            Icon::Warning);
+            "No dialog is available on this desktop (install xdg-desktop-portal, zenity or "
+            "kdialog).",
+            {}, Icon::Warning);
     }
     return tool_;
 }
@@ -103,6 +106,7 @@ std::optional<std::string> DesktopDialogs::ask(const std::vector<std::string>& a
 }
 
 std::optional<std::string> DesktopDialogs::openFile(const FileDialogRequest& request) {
+    if (PortalFileChooser* chooser = portal()) return chooser->openFile(request);
     switch (tool()) {
     case Tool::Zenity: {
         std::vector<std::string> a{"zenity", "--file-selection", "--title=" + request.title};
@@ -121,6 +125,7 @@ std::optional<std::string> DesktopDialogs::openFile(const FileDialogRequest& req
 std::optional<std::string> DesktopDialogs::saveFile(const FileDialogRequest& request) {
     std::string start =
         request.folder.empty() ? request.fileName : request.folder + "/" + request.fileName;
+    if (PortalFileChooser* chooser = portal()) return chooser->saveFile(request);
     switch (tool()) {
     case Tool::Zenity: {
         std::vector<std::string> a{"zenity", "--file-selection", "--save",
@@ -139,6 +144,7 @@ std::optional<std::string> DesktopDialogs::saveFile(const FileDialogRequest& req
 
 std::optional<std::string> DesktopDialogs::chooseFolder(const std::string& title,
                                                         const std::string& folder) {
+    if (PortalFileChooser* chooser = portal()) return chooser->chooseFolder(title, folder);
     switch (tool()) {
     case Tool::Zenity: {
         std::vector<std::string> a{"zenity", "--file-selection", "--directory", "--title=" + title};
