@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/manual_page.h"
 #include "platform/backend.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/headless/session_runner.h"
@@ -52,6 +53,8 @@ struct Options {
     std::string cdFolder;
     std::vector<std::string> drives;  // "X=DIR"
     bool version = false;
+    bool manpage = false;     // print the manual page and stop
+    bool completion = false;  // print the bash completion and stop
     std::vector<std::string> projectArgs;
 };
 
@@ -63,53 +66,151 @@ std::string selfPath() {
     return buf;
 }
 
-// Our own options start with "--"; everything else belongs to the project. A project argument
-// that itself starts with "--" can follow a lone "--".
-int parseOptions(int argc, char** argv, Options& o) {
-    CLI::App app{"kvrplayer - plays Korvander projects (.kvp files and standalone executables)",
-                 "kvrplayer"};
+// How a headless run is driven, one step a line: the help's footer and a manual section.
+constexpr const char* kSessionSteps =
+    "  start ARGS...         start the player with these arguments\n"
+    "  wait MS               advance the virtual clock\n"
+    "  move X Y              move the pointer (page pixels)\n"
+    "  press X Y [right]     a button goes down; release X Y [right] lets it go\n"
+    "  click X Y [right]     move, press and release\n"
+    "  dblclick X Y          a double click\n"
+    "  wheel X Y N           turn the wheel N notches (positive scrolls up)\n"
+    "  key NAME              Return, Escape, Tab, BackSpace, Left, F1, a, ctrl+c, shift+Tab\n"
+    "  type TEXT             type the rest of the line\n"
+    "  answer KIND VALUE     answer the next box or dialog: message OK|Yes|No|Cancel|...,\n"
+    "                        open PATH|cancel, save PATH|cancel, folder PATH|cancel,\n"
+    "                        colour 0xBBGGRR|cancel\n"
+    "  snapshot FILE.png     write the window's picture\n"
+    "  vars                  log the variable store";
+
+constexpr const char* kSummary = "plays Korvander projects (.kvp files and standalone executables)";
+
+// Every option of the program, for parsing, --help, the manual page and the completion.
+void defineCommandLine(CLI::App& app, Options& o) {
     app.set_version_flag("--version", KVR_VERSION);
     app.add_flag("--headless", o.headless, "run without a display (virtual clock, JSON log)");
     app.add_option("--session", o.session, "session script driving a headless run")
-        ->check(CLI::ExistingFile);
-    app.add_option("--scale", o.scale, "show the page N times larger")->check(CLI::Range(1, 8));
+        ->check(CLI::ExistingFile)
+        ->type_name("FILE");
+    app.add_option("--scale", o.scale, "show the page N times larger")
+        ->check(CLI::Range(1, 8))
+        ->type_name("N");
     app.add_flag("--fullscreen", o.fullscreen, "start on the whole display (Alt+Enter toggles)");
-    app.add_option("--log", o.logFile, "write the JSON-lines event log to FILE");
-    app.add_option("--codepage", o.codepage, "code page of the project's 8-bit text (CP1252)");
+    app.add_option("--log", o.logFile, "write the JSON-lines event log to FILE")->type_name("FILE");
+    app.add_option("--codepage", o.codepage, "code page of the project's 8-bit text (CP1252)")
+        ->type_name("CP");
     app.add_option("--soundfont", o.soundfont,
-                   "General MIDI soundfont for MIDI music (default: the installed FluidR3_GM)");
+                   "General MIDI soundfont for MIDI music (default: the installed FluidR3_GM)")
+        ->type_name("FILE");
     app.add_option("--audio-out", o.audioOut,
                    "headless: write the mixed sound to FILE.wav (16-bit stereo, 44,100 Hz, "
-                   "following the virtual clock)");
-    app.add_option("--cd", o.cdFolder, "folder that stands for the CD-ROM drive")
-        ->check(CLI::ExistingDirectory);
-    app.add_option("--drive", o.drives, "map a drive letter to a folder: X=DIR")->take_all();
+                   "following the virtual clock)")
+        ->type_name("FILE");
+    app.add_option("--cd", o.cdFolder,
+                   "folder that stands for the CD-ROM drive (else the setting CDFolder)")
+        ->check(CLI::ExistingDirectory)
+        ->type_name("DIR");
+    app.add_option("--drive", o.drives,
+                   "map a drive letter to a folder, e.g. E=/media/disc (also the setting Drives)")
+        ->type_name("X=DIR")
+        ->take_all();
+    app.add_flag("--manpage", o.manpage, "print the manual page (roff)")->group("");
+    app.add_flag("--bash-completion", o.completion, "print the bash completion script")->group("");
     app.add_option(
         "project", o.projectArgs,
         "the project (.kvp or standalone .exe) and its own arguments, e.g. ECPA|SA:Intro");
-    app.footer(
-        "Session scripts (--session FILE) drive a headless run, one step a line:\n"
-        "  start ARGS...         start the player with these arguments\n"
-        "  wait MS               advance the virtual clock\n"
-        "  move X Y              move the pointer (page pixels)\n"
-        "  press X Y [right]     a button goes down; release X Y [right] lets it go\n"
-        "  click X Y [right]     move, press and release\n"
-        "  dblclick X Y          a double click\n"
-        "  wheel X Y N           turn the wheel N notches (positive scrolls up)\n"
-        "  key NAME              Return, Escape, Tab, BackSpace, Left, F1, a, ctrl+c, shift+Tab\n"
-        "  type TEXT             type the rest of the line\n"
-        "  answer KIND VALUE     answer the next box or dialog: message OK|Yes|No|Cancel|...,\n"
-        "                        open PATH|cancel, save PATH|cancel, folder PATH|cancel,\n"
-        "                        colour 0xBBGGRR|cancel\n"
-        "  snapshot FILE.png     write the window's picture\n"
-        "  vars                  log the variable store\n"
-        "The log is described in docs/session-log.md.");
+    app.footer(std::string("Session scripts (--session FILE) drive a headless run, one step a "
+                           "line:\n") +
+               kSessionSteps + "\nThe log is described in docs/session-log.md.");
+}
+
+// An option's names ("-h, --help") and the name of its value ("FILE"; empty for a flag).
+std::string optionNames(const CLI::Option& option) {
+    std::string names;
+    for (const std::string& name : option.get_snames())
+        names += (names.empty() ? "-" : ", -") + name;
+    for (const std::string& name : option.get_lnames())
+        names += (names.empty() ? "--" : ", --") + name;
+    return names;
+}
+std::string valueName(const CLI::Option& option) {
+    if (option.get_type_size() == 0) return {};
+    const std::string type = option.get_type_name();
+    return type.substr(0, type.find(':'));  // without the checks' descriptions
+}
+
+// The manual page from the same definitions as --help.
+app::ManualPage manualPage(const CLI::App& app) {
+    auto section = [](std::string title, std::vector<std::string> paragraphs,
+                      std::string preformatted = {}) {
+        app::ManualSection s;
+        s.title = std::move(title);
+        s.paragraphs = std::move(paragraphs);
+        s.preformatted = std::move(preformatted);
+        return s;
+    };
+    app::ManualPage page;
+    page.name = "kvrplayer";
+    page.summary = kSummary;
+    page.synopsis = "[OPTIONS] [PROJECT [ARGUMENTS...]]";
+    page.sections.push_back(section(
+        "Description",
+        {"kvrplayer plays projects made with the Korvander authoring tool: .kvp project "
+         "documents, and Windows standalone executables that carry a project. Without a "
+         "project it asks for one with the desktop's file chooser.",
+         "Arguments after the project belong to the project (for example ECPA|SA:Intro to "
+         "start on the page Intro). A project argument that itself starts with -- can follow "
+         "a lone --."}));
+    app::ManualSection options = section("Options", {});
+    for (const CLI::Option* option : app.get_options()) {
+        if (option->get_group().empty() || option->get_positional()) continue;
+        std::string term = optionNames(*option);
+        if (!valueName(*option).empty()) term += " " + valueName(*option);
+        options.entries.push_back({term, option->get_description()});
+    }
+    page.sections.push_back(options);
+    page.sections.push_back(section("Session scripts",
+                                    {"A headless run (--headless --session FILE) is driven by a "
+                                     "session script, one step a line:"},
+                                    kSessionSteps));
+    page.sections.push_back(section(
+        "Files", {"Settings (window places, saved variables, the CD folder and drive letters, the "
+                  "program that runs Windows programs) live in "
+                  "$XDG_CONFIG_HOME/Tolmarin/Korvander Player/, one INI file a section."}));
+    page.sections.push_back(section("See also", {"kvrtool(1)"}));
+    return page;
+}
+
+std::string completionScript(const CLI::App& app) {
+    std::vector<std::string> words, files, folders;
+    for (const CLI::Option* option : app.get_options()) {
+        if (option->get_group().empty() || option->get_positional()) continue;
+        for (const std::string& name : option->get_lnames()) {
+            words.push_back("--" + name);
+            if (valueName(*option) == "FILE") files.push_back("--" + name);
+            if (valueName(*option) == "DIR") folders.push_back("--" + name);
+        }
+    }
+    return app::bashCompletion("kvrplayer", words, files, folders);
+}
+
+// Our own options start with "--"; everything else belongs to the project. A project argument
+// that itself starts with "--" can follow a lone "--".
+int parseOptions(int argc, char** argv, Options& o) {
+    CLI::App app{std::string("kvrplayer - ") + kSummary, "kvrplayer"};
+    defineCommandLine(app, o);
     app.positionals_at_end(false);
     app.allow_extras(true);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return app.exit(e) == 0 ? -1 : 2;  // -1: help or version printed
+    }
+    if (o.manpage || o.completion) {
+        std::fputs(o.manpage ? app::toRoff(manualPage(app), KVR_VERSION).c_str()
+                             : completionScript(app).c_str(),
+                   stdout);
+        return -1;
     }
     for (const std::string& extra : app.remaining()) o.projectArgs.push_back(extra);
     if (!o.session.empty()) o.headless = true;

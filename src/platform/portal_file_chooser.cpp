@@ -52,7 +52,8 @@ GVariant* filtersVariant(const FileDialogRequest& request) {
         if (globs.empty()) continue;
         GVariantBuilder list;
         g_variant_builder_init(&list, G_VARIANT_TYPE("a(us)"));
-        for (const std::string& glob : globs) g_variant_builder_add(&list, "(us)", 0u, glob.c_str());
+        for (const std::string& glob : globs)
+            g_variant_builder_add(&list, "(us)", 0u, glob.c_str());
         g_variant_builder_add(&filters, "(sa(us))", name.c_str(), &list);
     }
     return g_variant_builder_end(&filters);
@@ -115,9 +116,8 @@ struct PortalFileChooser::Bus {
         } else {
             connection = g_dbus_connection_new_for_address_sync(
                 address.c_str(),
-                static_cast<GDBusConnectionFlags>(
-                    G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                    G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                  G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
                 nullptr, nullptr, &error);
         }
         GPtr<GError, freeError> keep(error);
@@ -150,8 +150,7 @@ struct PortalFileChooser::Bus {
         auto subscribe = [&](const std::string& path) {
             return g_dbus_connection_signal_subscribe(
                 connection, kPortalName, kRequest, "Response", path.c_str(), nullptr,
-                G_DBUS_SIGNAL_FLAGS_NONE,
-                onResponse, &answer, nullptr);
+                G_DBUS_SIGNAL_FLAGS_NONE, onResponse, &answer, nullptr);
         };
         guint subscription = subscribe(expected);
 

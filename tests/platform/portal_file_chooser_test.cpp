@@ -41,9 +41,10 @@ constexpr const char* kIntrospection = R"(
 class PrivateBus {
 public:
     PrivateBus() {
-        FILE* out = popen("dbus-daemon --session --nofork --print-address=1 --print-pid=1 "
-                          "2>/dev/null & echo",
-                          "r");
+        FILE* out = popen(
+            "dbus-daemon --session --nofork --print-address=1 --print-pid=1 "
+            "2>/dev/null & echo",
+            "r");
         if (!out) return;
         char line[512];
         // The shell prints the empty line first; the daemon then its address and its pid.
@@ -86,9 +87,9 @@ public:
     std::string method, title, options;
 
 private:
-    static void onCall(GDBusConnection* connection, const gchar* sender, const gchar*,
-                       const gchar*, const gchar* name, GVariant* parameters,
-                       GDBusMethodInvocation* invocation, gpointer data) {
+    static void onCall(GDBusConnection* connection, const gchar* sender, const gchar*, const gchar*,
+                       const gchar* name, GVariant* parameters, GDBusMethodInvocation* invocation,
+                       gpointer data) {
         auto* self = static_cast<FakePortal*>(data);
         const gchar* parent = nullptr;
         const gchar* title = nullptr;
@@ -140,12 +141,10 @@ private:
             GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
             static const GDBusInterfaceVTable vtable = {onCall, onProperty, nullptr, {}};
             g_dbus_connection_register_object(connection, "/org/freedesktop/portal/desktop",
-                                              node->interfaces[0], &vtable, this, nullptr,
-                                              nullptr);
+                                              node->interfaces[0], &vtable, this, nullptr, nullptr);
             GVariant* reply = g_dbus_connection_call_sync(
-                connection, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                "org.freedesktop.DBus", "RequestName",
-                g_variant_new("(su)", "org.freedesktop.portal.Desktop", 4u),
+                connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                "RequestName", g_variant_new("(su)", "org.freedesktop.portal.Desktop", 4u),
                 G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
             if (reply) {
                 guint32 result = 0;
@@ -205,7 +204,8 @@ TEST(PortalFileChooser, AsksThePortalAndReadsItsAnswer) {
     EXPECT_EQ(chooser.openFile(request), "/srv/music/My song #1.mp3");
     EXPECT_EQ(portal.method, "OpenFile");
     EXPECT_EQ(portal.title, "Open Audio files");
-    EXPECT_NE(portal.options.find("'filters': <[('MP3', [(uint32 0, '*.mp3')])]>"), std::string::npos)
+    EXPECT_NE(portal.options.find("'filters': <[('MP3', [(uint32 0, '*.mp3')])]>"),
+              std::string::npos)
         << portal.options;
     EXPECT_NE(portal.options.find("'current_folder': <b'/srv/music'>"), std::string::npos)
         << portal.options;
