@@ -13,7 +13,7 @@ struct ManualEntry {
 };
 
 struct ManualSection {
-    std::string title;                 // "OPTIONS"
+    std::string title;  // "OPTIONS"
     std::vector<std::string> paragraphs;
     std::string preformatted;          // shown as written after the paragraphs (tables)
     std::vector<ManualEntry> entries;  // a tagged list at the end

@@ -47,15 +47,15 @@ bool looksLikeFile(const std::string& text) {
 
 std::string roleOf(const std::string& name, const std::string& fallback) {
     static const std::map<std::string, std::string> kRoles = {
-        {"wav", "sound"},   {"mp3", "sound"},    {"ogg", "sound"},    {"mid", "sound"},
-        {"rmi", "sound"},   {"mod", "sound"},    {"s3m", "sound"},    {"xm", "sound"},
-        {"it", "sound"},    {"wma", "sound"},    {"bmp", "picture"},  {"jpg", "picture"},
-        {"jpeg", "picture"}, {"gif", "picture"}, {"png", "picture"},  {"emf", "picture"},
-        {"wmf", "picture"}, {"avi", "video"},    {"mpg", "video"},    {"mpeg", "video"},
-        {"wmv", "video"},   {"mov", "video"},    {"mp4", "video"},    {"exe", "program"},
-        {"com", "program"}, {"bat", "program"},  {"kvp", "project"},  {"dll", "plug-in"},
+        {"wav", "sound"},    {"mp3", "sound"},    {"ogg", "sound"},     {"mid", "sound"},
+        {"rmi", "sound"},    {"mod", "sound"},    {"s3m", "sound"},     {"xm", "sound"},
+        {"it", "sound"},     {"wma", "sound"},    {"bmp", "picture"},   {"jpg", "picture"},
+        {"jpeg", "picture"}, {"gif", "picture"},  {"png", "picture"},   {"emf", "picture"},
+        {"wmf", "picture"},  {"avi", "video"},    {"mpg", "video"},     {"mpeg", "video"},
+        {"wmv", "video"},    {"mov", "video"},    {"mp4", "video"},     {"exe", "program"},
+        {"com", "program"},  {"bat", "program"},  {"kvp", "project"},   {"dll", "plug-in"},
         {"txt", "document"}, {"htm", "document"}, {"html", "document"}, {"pdf", "document"},
-        {"ttf", "font"},    {"swf", "flash"},    {"m3u", "list"},     {"pls", "list"},
+        {"ttf", "font"},     {"swf", "flash"},    {"m3u", "list"},      {"pls", "list"},
         {"lst", "list"}};
     const auto it = kRoles.find(extensionOf(name));
     return it != kRoles.end() ? it->second : fallback;

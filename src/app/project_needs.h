@@ -51,8 +51,8 @@ struct NeedsServices {
     // The family drawn for a face, and whether it is a metric-compatible substitute.
     std::function<std::string(const std::string&)> fontFamily;
     std::function<bool(const std::string& face, const std::string& family)> isSubstitute;
-    bool hasCdDrive = false;          // --cd or the settings name the CD-ROM drive's folder
-    bool hasWindowsRunner = false;    // a program to run Windows programs is set
+    bool hasCdDrive = false;        // --cd or the settings name the CD-ROM drive's folder
+    bool hasWindowsRunner = false;  // a program to run Windows programs is set
 };
 
 ProjectNeeds findProjectNeeds(const document::Project& project, const NeedsServices& services);

@@ -74,9 +74,9 @@ int runCheck(int argc, char** argv) {
     }
     ToolDocument doc = loadToolDocument(path, codepage);
     if (doc.result.failed) {
-        std::fprintf(stderr, "kvrtool check: %s\n",
-                     doc.result.error.empty() ? "the document cannot be read"
-                                              : doc.result.error.c_str());
+        std::fprintf(
+            stderr, "kvrtool check: %s\n",
+            doc.result.error.empty() ? "the document cannot be read" : doc.result.error.c_str());
         for (const std::string& m : doc.messages) std::fprintf(stderr, "%s\n", m.c_str());
         return 1;
     }

@@ -4,6 +4,32 @@
 
 namespace kvr::shell {
 
+std::vector<std::string> recentProjects(platform::SettingsStore& settings) {
+    std::vector<std::string> out;
+    const std::string stored = settings.getString(kPlayerSection, kRecentProjectsKey).value_or("");
+    size_t start = 0;
+    while (start < stored.size()) {
+        size_t end = stored.find('\n', start);
+        if (end == std::string::npos) end = stored.size();
+        if (end > start) out.push_back(stored.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+void rememberRecentProject(platform::SettingsStore& settings, const std::string& path) {
+    std::error_code ec;
+    const std::string absolute = std::filesystem::absolute(path, ec).lexically_normal().string();
+    if (ec || absolute.empty() || absolute.find('\n') != std::string::npos) return;
+    std::vector<std::string> recent = recentProjects(settings);
+    std::erase(recent, absolute);
+    recent.insert(recent.begin(), absolute);
+    if (recent.size() > kRecentProjectsKept) recent.resize(kRecentProjectsKept);
+    std::string stored;
+    for (const std::string& entry : recent) stored += (stored.empty() ? "" : "\n") + entry;
+    settings.setString(kPlayerSection, kRecentProjectsKey, stored);
+}
+
 Player::Player(platform::Platform& platform, platform::SettingsStore& settings,
                platform::EventLog& log, PlayerOptions options)
     : platform_(platform), settings_(settings), log_(log), options_(std::move(options)) {}
@@ -33,14 +59,19 @@ StartResult Player::start(const std::vector<std::string>& args) {
         platform::FileDialogRequest ask;
         ask.title = "Open a Korvander project";
         ask.filters = {{"Korvander projects", "*.kvp;*.KVP;*.exe;*.EXE"}, {"All files", "*"}};
+        ask.folder = settings_.getString(kPlayerSection, kLastFolderKey).value_or("");
         auto chosen = platform_.dialogs ? platform_.dialogs->openFile(ask) : std::nullopt;
         if (!chosen) return StartResult::NoProject;
+        if (const size_t slash = chosen->find_last_of('/'); slash != std::string::npos)
+            settings_.setString(kPlayerSection, kLastFolderKey,
+                                slash == 0 ? "/" : chosen->substr(0, slash));
         request.projectArgument = *chosen;
         request.args = {*chosen};
         status = loadStartProject(request, load, project);
         if (status == LoadStatus::Cancelled) return StartResult::NoProject;
     }
     if (status != LoadStatus::Ok) return StartResult::Failed;
+    rememberRecentProject(settings_, project.path);
 
     if (project.singleInstance && !request.newWindow) {
         std::string error;

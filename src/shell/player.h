@@ -27,6 +27,15 @@ struct PlayerOptions {
     DriveOptions drives;    // the CD-ROM drive's folder and further drive letters
 };
 
+// The player's own settings: the folder the project chooser last showed and the projects opened
+// lately, newest first (one path a line, at most kRecentProjectsKept).
+inline constexpr const char* kPlayerSection = "Player";
+inline constexpr const char* kLastFolderKey = "LastFolder";
+inline constexpr const char* kRecentProjectsKey = "RecentProjects";
+inline constexpr size_t kRecentProjectsKept = 10;
+std::vector<std::string> recentProjects(platform::SettingsStore& settings);
+void rememberRecentProject(platform::SettingsStore& settings, const std::string& path);
+
 enum class StartResult {
     Running,     // the main window is up
     HandedOver,  // a running copy took the command line; this copy ends

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "document/writer/project_writer.h"
 #include "platform/headless/headless_backend.h"
 #include "presentation/presenter.h"
+#include "shell/player.h"
 
 using namespace kvr;
 using namespace kvr::shell;
@@ -282,4 +284,18 @@ TEST(MainWindow, HandOverSwitchesToAProjectOrOnlySetsVariables) {
     EXPECT_NE(log.find("\"event\":\"page_leave\",\"page\":\"One\""), std::string::npos);
     EXPECT_NE(log.find("\"event\":\"page_enter\",\"page\":\"Next\""), std::string::npos);
     fs::remove_all(dir);
+}
+
+TEST(RecentProjects, NewestFirstWithoutRepeatsAndBounded) {
+    kvr::platform::MemorySettingsStore settings;
+    for (int i = 0; i < 12; ++i)
+        rememberRecentProject(settings, "/p/" + std::to_string(i) + ".kvp");
+    rememberRecentProject(settings, "/p/5.kvp");
+    rememberRecentProject(settings, "/p/./x/../5.kvp");  // the same file written another way
+    std::vector<std::string> recent = recentProjects(settings);
+    ASSERT_EQ(recent.size(), kRecentProjectsKept);
+    EXPECT_EQ(recent[0], "/p/5.kvp");
+    EXPECT_EQ(recent[1], "/p/11.kvp");
+    EXPECT_EQ(std::count(recent.begin(), recent.end(), "/p/5.kvp"), 1);
+    EXPECT_EQ(recent.back(), "/p/2.kvp");
 }
