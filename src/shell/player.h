@@ -53,6 +53,8 @@ public:
     StartResult start(const std::vector<std::string>& args);
 
     MainWindow* window() { return window_.get(); }
+    // The drives of the windows started from now on (--cd and --drive of a later start).
+    DriveOptions& drives() { return options_.drives; }
     bool running() const { return window_ && !window_->closed(); }
 
 private:

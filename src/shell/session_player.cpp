@@ -21,6 +21,9 @@ bool SessionPlayerAdapter::start(const std::vector<std::string>& args) {
     std::vector<std::string> project;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i].rfind("--", 0) == 0) {
+            const bool hasValue = i + 1 < args.size();
+            if (args[i] == "--cd" && hasValue) player_.drives().cdFolder = args[i + 1];
+            if (args[i] == "--drive" && hasValue) player_.drives().drives.push_back(args[i + 1]);
             if (optionTakesValue(args[i])) ++i;
             continue;
         }

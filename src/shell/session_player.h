@@ -11,8 +11,9 @@ class SessionPlayerAdapter : public platform::headless::SessionPlayer {
 public:
     explicit SessionPlayerAdapter(Player& player) : player_(player) {}
 
-    // Our own options inside a start line ("--codepage X" ...) are skipped with their values;
-    // the rest is the project's command line.
+    // Our own options inside a start line are skipped with their values, except "--cd DIR"
+    // and "--drive X=DIR", which apply to this start and the later ones; the rest is the
+    // project's command line.
     bool start(const std::vector<std::string>& args) override;
     nlohmann::ordered_json variables() override;
     bool running() const override { return player_.running(); }
