@@ -59,8 +59,7 @@ std::string toSvg(std::span<const std::uint8_t> bytes) {
 std::optional<MetafileRaster> renderMetafile(std::span<const std::uint8_t> bytes,
                                              std::int32_t width, std::int32_t height,
                                              std::string* error) {
-    if (width <= 0 || height <= 0 ||
-        static_cast<std::int64_t>(width) * height > kMaxMetafilePixels)
+    if (width <= 0 || height <= 0 || static_cast<std::int64_t>(width) * height > kMaxMetafilePixels)
         return fail(error, "drawing size out of range");
     std::size_t length = 0;
     if (std::string reason = checkMetafile(bytes, &length); !reason.empty())
@@ -87,7 +86,8 @@ std::optional<MetafileRaster> renderMetafile(std::span<const std::uint8_t> bytes
         cairo_scale(cr.get(), width / svgWidth, height / svgHeight);
         const RsvgRectangle viewport{0, 0, svgWidth, svgHeight};
         gerror = nullptr;
-        const gboolean drawn = rsvg_handle_render_document(handle.get(), cr.get(), &viewport, &gerror);
+        const gboolean drawn =
+            rsvg_handle_render_document(handle.get(), cr.get(), &viewport, &gerror);
         if (gerror != nullptr) g_error_free(gerror);
         if (!drawn) return fail(error, "the converted picture does not draw");
     }
@@ -102,7 +102,8 @@ std::optional<MetafileRaster> renderMetafile(std::span<const std::uint8_t> bytes
     const unsigned char* data = cairo_image_surface_get_data(surface.get());
     const int stride = cairo_image_surface_get_stride(surface.get());
     for (std::int32_t y = 0; y < height; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
+        const auto* row =
+            reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
         for (std::int32_t x = 0; x < width; ++x) {
             const std::uint32_t p = row[x];  // premultiplied 0xAARRGGBB
             const std::uint32_t a = p >> 24;

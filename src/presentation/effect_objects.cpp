@@ -36,8 +36,8 @@ effects::Frame captureUnder(gfx::Canvas& c, int x, int y, int w, int h) {
     for (int j = 0; j < h; ++j) {
         const int64_t sy = static_cast<int64_t>(y) + j - o.y;
         if (sy < 0 || sy >= s.height() || from >= to) continue;
-        std::copy(s.row(static_cast<int32_t>(sy)) + sx0 + from, s.row(static_cast<int32_t>(sy)) + sx0 + to,
-                  f.row(h - 1 - j) + from);
+        std::copy(s.row(static_cast<int32_t>(sy)) + sx0 + from,
+                  s.row(static_cast<int32_t>(sy)) + sx0 + to, f.row(h - 1 - j) + from);
     }
     return f;
 }

@@ -40,8 +40,9 @@ void paintMetafile(PaintContext& pc, DrawTarget& t) {
     const int64_t w = mirrorX ? left - right : right - left;
     const int64_t h = mirrorY ? top - bottom : bottom - top;
     if (w <= 0 || h <= 0 || w * h > image::kMaxMetafilePixels) return;
-    const gfx::Rect area{gfx::clampCoord(std::min(left, right)), gfx::clampCoord(std::min(top, bottom)),
-                         gfx::clampCoord(std::max(left, right)), gfx::clampCoord(std::max(top, bottom))};
+    const gfx::Rect area{
+        gfx::clampCoord(std::min(left, right)), gfx::clampCoord(std::min(top, bottom)),
+        gfx::clampCoord(std::max(left, right)), gfx::clampCoord(std::max(top, bottom))};
     if (gfx::intersect(pc.canvas.clipBox(), area).empty()) return;
 
     std::shared_ptr<MetafileView>& view = t.runtime.metafile;
@@ -76,7 +77,8 @@ void paintMetafile(PaintContext& pc, DrawTarget& t) {
                 out[x] = r.pixels[i];
             } else if (onScreen) {
                 const int64_t sx = static_cast<int64_t>(area.left) + x - origin.x;
-                if (sx >= 0 && sx < screen.width()) out[x] = screen.row(static_cast<int32_t>(sy))[sx];
+                if (sx >= 0 && sx < screen.width())
+                    out[x] = screen.row(static_cast<int32_t>(sy))[sx];
             }
         }
     }

@@ -1,10 +1,10 @@
 // Enhanced metafiles: the record check that guards the converter, and drawing at a size.
+#include "image/metafile.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
-
-#include "image/metafile.h"
 
 namespace kvr::image {
 namespace {
@@ -14,7 +14,8 @@ class EmfWriter {
 public:
     EmfWriter() {
         // Header: bounds 0,0,99,59 (pixels), frame in 0.01 mm, signature, version, sizes.
-        header_ = {1, 88, 0, 0, 99, 59, 0, 0, 2646, 1588, 0x464D4520, 0x10000, 0, 0, 4, 0, 0, 0, 640, 480, 169, 127};
+        header_ = {1,       88, 0, 0, 99, 59, 0, 0,   2646, 1588, 0x464D4520,
+                   0x10000, 0,  0, 4, 0,  0,  0, 640, 480,  169,  127};
     }
     EmfWriter& record(uint32_t type, std::vector<uint32_t> body) {
         records_.push_back(type);
@@ -23,7 +24,9 @@ public:
         ++count_;
         return *this;
     }
-    EmfWriter& brush(uint32_t handle, uint32_t colour) { return record(39, {handle, 0, colour, 0}); }
+    EmfWriter& brush(uint32_t handle, uint32_t colour) {
+        return record(39, {handle, 0, colour, 0});
+    }
     EmfWriter& select(uint32_t handle) { return record(37, {handle}); }
     EmfWriter& rectangle(int l, int t, int r, int b) {
         return record(43, {uint32_t(l), uint32_t(t), uint32_t(r), uint32_t(b)});

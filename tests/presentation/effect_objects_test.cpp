@@ -1,9 +1,10 @@
 // Effect objects on a page: timer 100 and its interval, stepping, pausing, hiding and page
 // leave, and how a frame is drawn onto the object (unscaled, stretched or not at all).
+#include "presentation/effect_objects.h"
+
 #include <gtest/gtest.h>
 
 #include "harness.h"
-#include "presentation/effect_objects.h"
 
 using namespace kvr;
 using namespace kvr::presentation;
@@ -85,7 +86,8 @@ TEST(EffectObjects, FrameIsStretchedToTheObject) {
     h.make({300, 40});
     h.presenter->start();
     const gfx::Surface shown = h.render();
-    const auto& engine = *h.presenter->stage().runtime(h.project.pages[0].objects[0]).effect->engine;
+    const auto& engine =
+        *h.presenter->stage().runtime(h.project.pages[0].objects[0]).effect->engine;
     ASSERT_EQ(engine.frame().width, 100);
     ASSERT_EQ(engine.frame().height, 20);
     for (int x = 0; x < 300; ++x)

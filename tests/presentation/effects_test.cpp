@@ -21,7 +21,9 @@ private:
     int value_;
 };
 
-std::tuple<int, int, int> entry(const Palette& p, int n) { return {p.red[n], p.green[n], p.blue[n]}; }
+std::tuple<int, int, int> entry(const Palette& p, int n) {
+    return {p.red[n], p.green[n], p.blue[n]};
+}
 
 TEST(EffectTables, WaveTableAndRandomGenerator) {
     const auto& t = waveTable();
@@ -123,7 +125,8 @@ TEST(EffectEngine, SeedPictureEffectsWithoutSeedShowNothing) {
         ASSERT_NE(engine, nullptr);
         EXPECT_FALSE(engine->shows()) << e;
     }
-    for (int e : {0, 1, 2}) EXPECT_TRUE(EffectEngine::make(paramsFor(e, 20, 10), nullptr, random)->shows());
+    for (int e : {0, 1, 2})
+        EXPECT_TRUE(EffectEngine::make(paramsFor(e, 20, 10), nullptr, random)->shows());
 }
 
 TEST(EffectEngine, WarpAndLightTakeTheSeedsSize) {
@@ -172,8 +175,8 @@ TEST(EffectEngine, FireSparksByAmountAndDraw) {
     struct Case {
         int k1, draw;
         bool sparks;
-    } cases[] = {{0, 0, true}, {0, 2047, true}, {0, 2048, false}, {0, 32767, false}, {16, 32767, true}, {3, 8191, true},
-                 {3, 10000, false}};
+    } cases[] = {{0, 0, true},      {0, 2047, true}, {0, 2048, false}, {0, 32767, false},
+                 {16, 32767, true}, {3, 8191, true}, {3, 10000, false}};
     for (const Case& c : cases) {
         FixedRandom random(c.draw);
         Params p = paramsFor(2, 8, 4);

@@ -90,11 +90,14 @@ void midpointTexture(uint8_t* t, int p, int q, RandomSource& random) {
             for (int c = 0; c < kSide; c += step) {
                 const int a = t[at(r, c)], b = t[at(r, c + step)];
                 const int d = t[at(r + step, c)], e = t[at(r + step, c + step)];
-                t[at(r + half, c + half)] = static_cast<uint8_t>(jitter((a + b + d + e) / 4, j, random));
+                t[at(r + half, c + half)] =
+                    static_cast<uint8_t>(jitter((a + b + d + e) / 4, j, random));
                 t[at(r + half, c + step)] = static_cast<uint8_t>(jitter((b + e) >> 1, j, random));
                 t[at(r + step, c + half)] = static_cast<uint8_t>(jitter((d + e) >> 1, j, random));
-                if (r == 0) t[at(r + half, c)] = static_cast<uint8_t>(jitter((a + d) >> 1, j, random));
-                if (c == 0) t[at(r, c + half)] = static_cast<uint8_t>(jitter((a + b) >> 1, j, random));
+                if (r == 0)
+                    t[at(r + half, c)] = static_cast<uint8_t>(jitter((a + d) >> 1, j, random));
+                if (c == 0)
+                    t[at(r, c + half)] = static_cast<uint8_t>(jitter((a + b) >> 1, j, random));
             }
         }
     }

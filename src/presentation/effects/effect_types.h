@@ -85,7 +85,9 @@ std::array<int, 9> speedsFrom(uint32_t colour3, uint32_t overMode, uint32_t clic
 const std::array<int, 256>& waveTable();
 
 // Channel c (0 red, 1 green, 2 blue) of a 0x00BBGGRR colour.
-inline int channelOf(uint32_t colour, int c) { return static_cast<int>((colour >> (8 * c)) & 0xFF); }
+inline int channelOf(uint32_t colour, int c) {
+    return static_cast<int>((colour >> (8 * c)) & 0xFF);
+}
 
 inline uint32_t rgbPixel(int r, int g, int b) {
     return static_cast<uint32_t>(r & 0xFF) << 16 | static_cast<uint32_t>(g & 0xFF) << 8 |

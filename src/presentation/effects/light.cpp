@@ -46,8 +46,8 @@ public:
                 if (v < 0 || v > 255) v = 0;
                 const uint32_t l = light_[static_cast<size_t>(v) * 256 + u];
                 const uint32_t p = src[x];
-                out[x] = ((((p >> 16) & 0xFF) * l >> 8) << 16) | ((((p >> 8) & 0xFF) * l >> 8) << 8) |
-                         ((p & 0xFF) * l >> 8);
+                out[x] = ((((p >> 16) & 0xFF) * l >> 8) << 16) |
+                         ((((p >> 8) & 0xFF) * l >> 8) << 8) | ((p & 0xFF) * l >> 8);
             }
         }
         a_ += s.params.k[1];

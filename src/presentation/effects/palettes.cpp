@@ -117,7 +117,8 @@ Palette blendPalette(uint32_t c1, uint32_t c2) {
         stepBy[c] = (channelOf(c2, c) - channelOf(c1, c)) / 255.0;
     }
     for (int n = 0; n < 256; ++n) {
-        p.set(n, static_cast<int>(value[0]), static_cast<int>(value[1]), static_cast<int>(value[2]));
+        p.set(n, static_cast<int>(value[0]), static_cast<int>(value[1]),
+              static_cast<int>(value[2]));
         for (int c = 0; c < 3; ++c) value[c] += stepBy[c];
     }
     return p;
@@ -128,7 +129,8 @@ Palette dipPalette(uint32_t c1, uint32_t c2) {
     for (int n = 0; n < 256; ++n) {
         int rgb[3];
         for (int c = 0; c < 3; ++c)
-            rgb[c] = n < 128 ? channelOf(c1, c) * (128 - n) / 128 : channelOf(c2, c) * (n - 128) / 128;
+            rgb[c] =
+                n < 128 ? channelOf(c1, c) * (128 - n) / 128 : channelOf(c2, c) * (n - 128) / 128;
         p.set(n, rgb[0], rgb[1], rgb[2]);
     }
     return p;

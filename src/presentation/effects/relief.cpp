@@ -90,8 +90,14 @@ public:
 
     Projection projection(int w, int h) const {
         const Trig& t = trig();
-        return Projection{t.sin[alpha_], t.cos[alpha_], t.sin[beta_], t.cos[beta_],
-                          t.sin[gamma_], t.cos[gamma_], w,           h};
+        return Projection{t.sin[alpha_],
+                          t.cos[alpha_],
+                          t.sin[beta_],
+                          t.cos[beta_],
+                          t.sin[gamma_],
+                          t.cos[gamma_],
+                          w,
+                          h};
     }
 
     // Variants 0 … 2: the points drawn onto what the screen shows under the object.
@@ -139,8 +145,8 @@ private:
             uint8_t* cell = heat_.data() + static_cast<size_t>(y) * w;
             uint32_t* out = s.frame.row(y);
             for (int x = 1; x <= w - 1; ++x) {
-                int v = (cell[x] + cell[x - 1] + cell[x + 1] + cell[x - w] + cell[x + w]) / 5 -
-                        cooling;
+                int v =
+                    (cell[x] + cell[x - 1] + cell[x + 1] + cell[x - w] + cell[x + w]) / 5 - cooling;
                 if (v < 0) v = 0;
                 cell[x] = static_cast<uint8_t>(v);
                 out[x] = s.palette.pixel(v);
