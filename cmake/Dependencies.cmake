@@ -19,6 +19,13 @@ pkg_check_modules(OPENMPT REQUIRED IMPORTED_TARGET libopenmpt)
 pkg_check_modules(FLUIDSYNTH REQUIRED IMPORTED_TARGET fluidsynth)
 pkg_check_modules(SOXR REQUIRED IMPORTED_TARGET soxr)
 pkg_check_modules(FFMPEG_AUDIO REQUIRED IMPORTED_TARGET libavformat libavcodec libswresample libavutil)
+# Enhanced metafiles: libemf2svg turns them into SVG, librsvg (with cairo) draws that.
+pkg_check_modules(RSVG REQUIRED IMPORTED_TARGET librsvg-2.0 cairo)
+find_path(EMF2SVG_INCLUDE_DIR emf2svg.h REQUIRED)
+find_library(EMF2SVG_LIBRARY emf2svg REQUIRED)
+add_library(kvr::emf2svg UNKNOWN IMPORTED)
+set_target_properties(kvr::emf2svg PROPERTIES
+  IMPORTED_LOCATION ${EMF2SVG_LIBRARY} INTERFACE_INCLUDE_DIRECTORIES ${EMF2SVG_INCLUDE_DIR})
 
 if(KVR_BUILD_TESTS AND NOT KVR_FUZZ)
   find_package(GTest REQUIRED)

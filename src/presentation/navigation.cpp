@@ -74,7 +74,7 @@ void Presenter::leaveCurrentPage() {
 void Presenter::shutDown() {
     for (int id : {TIMER_PAGE, TIMER_SCRIPT, TIMER_SCRIPT_A, TIMER_SCRIPT_B, TIMER_SCRIPT_C,
                    TIMER_DEFERRED_START, TIMER_CLOCK, TIMER_FADE_PAGE, TIMER_FADE_MASTER_PAGE,
-                   TIMER_FADE_MASTER_LAYER})
+                   TIMER_FADE_MASTER_LAYER, TIMER_EFFECTS})
         killTimer(id);
     pageTimerMode_ = 0;
     enterPending_ = false;
@@ -86,6 +86,7 @@ void Presenter::takeDownPage() {
     if (page == nullptr) return;
     stopFades(*page);
     stopGifs(*page);
+    dropEffects(*page);
     for (ObjectRecord& object : page->objects) {
         ObjectRuntime& rt = stage_.runtime(object);
         if (object.kind == KIND_BITMAP && rt.externalPicture) {
@@ -190,6 +191,7 @@ void Presenter::enterObject(ObjectRecord& object) {
     if (object.kind == KIND_ANIMATED_GIF && object.hidden == 0 &&
         document::Animation(object).autoPlay())
         startGif(object, 0);
+    if (object.kind == KIND_EFFECT) enterEffect(object);
 }
 
 void Presenter::enterObjects(Page& page) {

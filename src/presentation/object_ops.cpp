@@ -75,6 +75,7 @@ void Presenter::setHiddenGuarded(Page& page, ObjectRecord& object, bool hidden, 
     if (!hidden) cancelFade(object);
     object.hidden = hidden ? 1 : 0;
     showGif(object, !hidden);
+    showEffect(object, !hidden);
 }
 
 void Presenter::moveObject(Page& page, ObjectRecord& object, int left, int top, bool sizeChanged) {

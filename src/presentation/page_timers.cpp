@@ -87,6 +87,7 @@ bool Presenter::onTimer(int id) {
         }
         return true;
     case TIMER_CLOCK: refreshClock(); return true;
+    case TIMER_EFFECTS: effectTick(); return true;
     default: return false;
     }
 }

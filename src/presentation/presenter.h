@@ -43,6 +43,10 @@ class ScriptRunner;
 class Evaluator;
 }  // namespace kvr::script
 
+namespace kvr::presentation::effects {
+class RandomSource;
+}  // namespace kvr::presentation::effects
+
 namespace kvr::presentation {
 
 class ApplicationHost;
@@ -58,6 +62,7 @@ enum TimerId : int {
     TIMER_SCRIPT_A = 101,
     TIMER_SCRIPT_B = 102,
     TIMER_SCRIPT_C = 103,
+    TIMER_EFFECTS = 100,
     TIMER_DEFERRED_START = 105,
     TIMER_CLOCK = 600,
 };
@@ -210,6 +215,16 @@ public:
     // The page is left: its fades end.
     void stopFades(Page& page);
 
+    // ---- Effects (effect_objects.cpp) ----
+    // Effect objects step on timer 100: entering or showing one starts it with the object's
+    // interval, hiding one stops it.
+    void enterEffect(ObjectRecord& object);
+    void showEffect(ObjectRecord& object, bool shown);
+    // The page is left: its effect engines are dropped and timer 100 stops.
+    void dropEffects(Page& page);
+    // The random generator the effects draw from (the script evaluator's, shared by the player).
+    effects::RandomSource& effectRandom();
+
     // Called at the end of every page entry (the interaction starts the page's pointer state
     // afresh).
     void setPageEnteredHook(std::function<void()> hook) { pageEnteredHook_ = std::move(hook); }
@@ -269,6 +284,7 @@ private:
     void killTimer(int id);
     void firePageTimer();
     void fadeTick();
+    void effectTick();
     bool gifTick(int id);
     uint32_t gifInterval(ObjectRecord& object, int frame);
     int fadeTimerFor(const Page& page) const;
@@ -288,6 +304,7 @@ private:
     PresenterServices services_;
     platform::SystemWallClock systemClock_;
     std::unique_ptr<class PictureCache> pictures_;
+    std::shared_ptr<effects::RandomSource> effectRandom_;
     bool mastersEntered_ = false;
     bool enterPending_ = false;
     int pageTimerMode_ = 0;

@@ -2,6 +2,8 @@
 // or the first page), the master page's objects, the page's objects, the master layer's
 // objects, the project's border; clones draw the object they name at their own place.
 #include "gfx/canvas.h"
+#include "presentation/effect_objects.h"
+#include "presentation/metafile_objects.h"
 #include "presentation/painters.h"
 #include "presentation/presenter.h"
 
@@ -166,6 +168,8 @@ void Presenter::drawObject(gfx::Canvas& canvas, ObjectRecord& object, int dx, in
     case KIND_MATRIX: paintMatrix(pc, target); break;
     case KIND_ANIMATED_GIF: paintAnimatedGif(pc, target); break;
     case KIND_EDIT_BOX: paintEditBox(pc, target); break;
+    case KIND_EFFECT: paintEffect(pc, target, effectRandom()); break;
+    case KIND_METAFILE: paintMetafile(pc, target); break;
     case KIND_APPLICATION_WINDOW: paintAppWindowPanel(pc, target); break;
     default: break;  // hot spots, groups, scripts, hosted windows: nothing drawn here
     }

@@ -75,6 +75,10 @@ struct ObjectRuntime {
     bool gifDecoded = false;
     // A Bitmap whose picture was read from a file on page entry (released on page leave).
     bool externalPicture = false;
+    // An Effect's engine (made on first draw, dropped on page leave).
+    std::shared_ptr<class EffectView> effect;
+    // A Metafile's picture as last rendered for its size.
+    std::shared_ptr<class MetafileView> metafile;
 };
 
 class Stage {

@@ -73,6 +73,9 @@ public:
 
     // Restarts the random generator of `rnd` (0 to 32767 per draw) from `seed`.
     void seedRandom(uint32_t seed);
+    // The next number of that generator (0 to 32767); the player's procedural effects draw from
+    // it too, as the whole program shares one generator.
+    int nextRandom();
 
     // Parsed-form cache, on by default. Turned off, every evaluation reads its text again.
     void setCacheEnabled(bool enabled);
@@ -82,7 +85,6 @@ private:
     friend class ExpressionRunner;
     struct Cache;
     double evaluate(std::string_view text, bool conditionMode);
-    int nextRandom();
 
     EvalHost* host_ = nullptr;
     VariableStore variables_;
