@@ -131,6 +131,7 @@ public:
                                   args[i] == "--drive" || args[i] == "--soundfont" ||
                                   args[i] == "--scale" || args[i] == "--log" ||
                                   args[i] == "--audio-out";
+                if (args[i] == "--cd" && i + 1 < args.size()) player_.setCdFolder(args[i + 1]);
                 if (takesValue) ++i;
                 continue;
             }
@@ -210,6 +211,7 @@ int main(int argc, char** argv) {
     playerOptions.selfPath = selfPath();
     playerOptions.codepage = o.codepage;
     playerOptions.soundfont = o.soundfont;
+    if (!o.cdFolder.empty()) playerOptions.cdFolder = o.cdFolder;
     int exitCode = 0;
     {
         shell::Player player(platform, settings, log, playerOptions);

@@ -22,7 +22,8 @@ struct PlayerOptions {
     // Script lines each opened project may run in all before every run is stopped (0: no
     // limit). The player never sets one; harnesses bound endless scripts with it.
     uint64_t scriptLineBudget = 0;
-    std::string soundfont;  // General MIDI soundfont; empty: the installed default
+    std::string soundfont;                // General MIDI soundfont; empty: the installed default
+    std::optional<std::string> cdFolder;  // --cd: the folder whose track files are the CD
 };
 
 enum class StartResult {
@@ -42,6 +43,8 @@ public:
     StartResult start(const std::vector<std::string>& args);
 
     MainWindow* window() { return window_.get(); }
+    // The folder that stands for the CD (--cd) of the windows started from now on.
+    void setCdFolder(std::optional<std::string> folder) { options_.cdFolder = std::move(folder); }
     bool running() const { return window_ && !window_->closed(); }
 
 private:

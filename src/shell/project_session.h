@@ -25,7 +25,8 @@ class Presenter;
 }
 namespace kvr::audio {
 class PlaybackService;
-}
+class SongList;
+}  // namespace kvr::audio
 
 namespace kvr::shell {
 
@@ -52,6 +53,8 @@ struct SessionServices {
     std::string* currentFile = nullptr;
     // Drops a window placement still pending from start-up (the window is placed by a script).
     std::function<void()> cancelStartPlacement;
+    // The song list, kept by the main window across projects; null: the session keeps one.
+    audio::SongList* songList = nullptr;
 };
 
 class ProjectSession {
@@ -96,6 +99,9 @@ public:
     document::ObjectRecord* findReservedObject(const std::string& name);
     // Runs an object's main script (reserved objects).
     void runObjectScript(const document::ObjectRecord& object);
+
+    // A sound on slot `slot` played to its end (the playback service's end message).
+    void streamEnded(int slot);
 
     // Handles one of the presentation's window timers; false for any other identifier.
     bool onTimer(int id);
