@@ -38,7 +38,7 @@ struct ShellServices {
     // Script lines each opened project may run in all (see SessionServices).
     uint64_t scriptLineBudget = 0;
     std::string soundfont;  // General MIDI soundfont for MIDI music; empty: the default
-    std::optional<std::string> cdFolder;  // the CD's track files; none: the system's drive
+    std::optional<std::string> cdFolder = std::nullopt;  // the CD's track files; none: the drive
 };
 
 class MainWindow : public platform::EventHandler {

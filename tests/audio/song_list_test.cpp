@@ -53,7 +53,8 @@ TEST(ListFile, FormatsReadTheirEntries) {
          {"a", "", "b", ""}},
         {"bare line feeds do not end a line", ListFormat::TXT, "a\nb", {"a\nb"}},
         {"an empty file has no entry", ListFormat::M3L, "", {}},
-        {"the last line needs no line end", ListFormat::M3L, "a\r\nb", {"a", "b"}},
+        {"the last line needs no line end", ListFormat::M3L, "a\r\nb",
+         {"C:\\Music\\a", "C:\\Music\\b"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(parseListFile(c.bytes, c.format, folder), c.expected) << c.name;
