@@ -17,6 +17,16 @@ public:
         off_t length = mpg123_length(handle_);
         info_.frames = length > 0 ? static_cast<int64_t>(length) : -1;
         info_.format = "mp3";
+        mpg123_frameinfo2 frame{};
+        if (mpg123_info2(handle_, &frame) == MPG123_OK) {
+            info_.bitrateKbps = frame.bitrate;
+            info_.mpegVersion = frame.version == MPG123_1_0   ? 1
+                                : frame.version == MPG123_2_0 ? 2
+                                : frame.version == MPG123_2_5 ? 4
+                                                              : 0;
+            info_.mpegLayer = frame.layer;
+            info_.channelMode = static_cast<int>(frame.mode);
+        }
     }
     ~Mpg123Decoder() override {
         mpg123_close(handle_);

@@ -18,6 +18,16 @@ public:
         ogg_int64_t total = ov_pcm_total(file_, -1);
         info_.frames = total >= 0 ? total : -1;
         info_.format = "ogg";
+        info_.bitrateKbps = static_cast<int>(std::max(0L, vi->bitrate_nominal) / 1000);
+        const long average = ov_bitrate(file_, -1);
+        if (average > 0) info_.bitrateKbps = static_cast<int>(average / 1000);
+        info_.channelMode = vi->channels;
+        if (vorbis_comment* vc = ov_comment(file_, -1)) {
+            for (int i = 0; i < vc->comments && i < 1024; ++i)
+                if (vc->user_comments[i] && vc->comment_lengths[i] >= 0)
+                    info_.comments.emplace_back(vc->user_comments[i],
+                                                static_cast<size_t>(vc->comment_lengths[i]));
+        }
     }
     ~VorbisDecoder() override {
         ov_clear(file_);

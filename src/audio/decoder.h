@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kvr::audio {
 
@@ -14,6 +15,16 @@ struct StreamInfo {
     int channels = 0;
     int64_t frames = -1;  // length in frames at `sampleRate`; -1 when it is not known
     std::string format;   // "wav", "mp3", "ogg", "module", "midi", or "ffmpeg:<name>"
+    // What the stream's headers say (0 when not known): the bit rate in kbps (MPEG: the first
+    // frame's; Ogg Vorbis: the average), the MPEG version (1, 2, or 4 for MPEG 2.5) and layer
+    // (1..3), and the channel mode (MPEG: 0 stereo, 1 joint, 2 dual, 3 mono; Ogg Vorbis: the
+    // channel count; -1 when not known).
+    int bitrateKbps = 0;
+    int mpegVersion = 0;
+    int mpegLayer = 0;
+    int channelMode = -1;
+    // Ogg Vorbis comments ("TITLE=...").
+    std::vector<std::string> comments;
 };
 
 class Decoder {

@@ -92,11 +92,12 @@ std::optional<std::string> MediaActions::chooseFile(const std::string& expanded)
 bool MediaActions::perform(const MediaRequest& request, int* slotOut) {
     const std::string expanded = host_.expandPath ? host_.expandPath(request.name) : request.name;
 
-    // CD words. There is no CD audio here: the operation finds a drive without tracks and does
-    // nothing, but it counts as issued.
+    // CD words: the operation is issued to the CD (a missing disc does nothing) and counts as
+    // issued either way.
     if (expanded.compare(0, 3, "CD:") == 0) {
         int track = 0;
-        cdOperation(expanded.substr(3), track);
+        const int operation = cdOperation(expanded.substr(3), track);
+        service_.cdOperation(operation, track);
         return true;
     }
 
@@ -124,6 +125,13 @@ bool MediaActions::perform(const MediaRequest& request, int* slotOut) {
         std::optional<std::string> chosen = chooseFile(expanded);
         if (!chosen) return false;
         name = *chosen;
+        // The chosen file becomes the song list, which plays on from it.
+        if (host_.songList) {
+            host_.songList->reset();
+            host_.songList->add(name);
+            host_.songList->setPosition(1);
+            host_.songList->setActive(true);
+        }
     }
     std::string path = host_.hostFileName ? host_.hostFileName(name) : name;
     std::error_code ec;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "audio/playback_service.h"
+#include "audio/song_list.h"
 #include "platform/message_box.h"
 #include "platform/services.h"
 
@@ -33,6 +34,8 @@ struct MediaHost {
     std::string tempFolder;  // the private temporary folder
     platform::MessageSink* messages = nullptr;
     platform::Dialogs* dialogs = nullptr;
+    // The song list a file chosen in the dialog replaces; null: none.
+    SongList* songList = nullptr;
 };
 
 struct MediaRequest {

@@ -54,6 +54,7 @@ int PlaybackService::startEngine(int outputType) {
 void PlaybackService::stopEngine() {
     if (!engine_.running()) return;
     for (int i = 0; i < kSlots; ++i) closeSlot(i, "stopped");
+    cdHalt("stopped");
     if (host_.loop) host_.loop->killTimer(kPollTimer);
     engine_.stop();
 }
@@ -269,6 +270,7 @@ void PlaybackService::setPan(int index, float pan) {
 void PlaybackService::stopAll() {
     if (!initialised()) return;
     for (int i = 0; i < kSlots; ++i) closeSlot(i, "stopped");
+    if (cdPlaying()) cdHalt("stopped");
 }
 
 int PlaybackService::setVolume(int percent) {
@@ -276,6 +278,7 @@ int PlaybackService::setVolume(int percent) {
     if (!initialised()) return volume_;
     for (Slot& slot : slots_)
         if (slot.voice != 0) engine_.setGains(slot.voice, gain(), slot.pan);
+    if (cd_.voice != 0) engine_.setGains(cd_.voice, gain(), 0.0f);
     return volume_;
 }
 
@@ -322,8 +325,14 @@ void PlaybackService::poll() {
             if ((i == kBackgroundSlot || i == kStreamSlot) && host_.loop)
                 host_.loop->post(platform::PostedMessage{kStreamEndMessage, i, 0, {}});
         }
+        if (ended == cd_.voice && cd_.voice != 0) {
+            // A track played on continues with the next one; the last one stops the disc.
+            const bool more = cdContinuous_ && disc_ && cdTrack_ < disc_->trackCount();
+            cdHalt("end");
+            if (more) cdStart(cdTrack_ + 1, 0, true);
+        }
     }
-    bool any = false;
+    bool any = cdPlaying();
     for (int i = 0; i < kSlots; ++i) any = any || playing(i);
     if (!any && host_.loop) host_.loop->killTimer(kPollTimer);
 }

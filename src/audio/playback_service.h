@@ -12,9 +12,11 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "audio/cd_source.h"
 #include "audio/decoder.h"
 #include "audio/sound_engine.h"
 #include "platform/event_log.h"
@@ -55,6 +57,7 @@ public:
     int status() const { return status_; }
     int lastError() const { return lastError_; }
     void setAccurateMp3(bool on) { options_.accurateMp3 = on; }
+    bool accurateMp3() const { return options_.accurateMp3; }
 
     // ---- Slots (every call does nothing, or returns false/0, when the slot index is out of
     // range or the engine does not run) ----
@@ -93,6 +96,26 @@ public:
     // Collects the ends of streams (the poll timer).
     void poll();
 
+    // ---- Audio CD ----
+    // Where the disc comes from; asked at the first CD request and again while it finds none.
+    using CdOpener = std::function<std::unique_ptr<CdSource>()>;
+    void setCdOpener(CdOpener opener);
+    // The disc of `--cd FOLDER` when a folder is given, else the system's drive.
+    static CdOpener cdOpenerFor(const std::string& folder, const DecoderOptions& options,
+                                platform::EventLog* log);
+    // Operations 1 stop (when playing), 2 play the current track, 3 next track, 4 previous
+    // track, 5 play track `track` (clamped to the disc; played once), 6 pause toggle, 7 pause
+    // toggle when playing else play the current track, 8 / 9 skip 10 s forward / back. Tracks
+    // started by 2, 3, 4 and 7 go on into the next one. False when there is no disc with tracks.
+    bool cdOperation(int operation, int track = 0);
+    int cdTrackCount();
+    int cdCurrentTrack() const { return disc_ ? cdTrack_ : 0; }
+    // Length in ms of `track` (the current one when negative).
+    int64_t cdTrackLength(int track = -1);
+    int64_t cdPosition() const;  // ms into the current track
+    bool cdPlaying() const;
+    bool cdPaused() const { return cdPlaying() && cd_.paused; }
+
 private:
     struct Slot {
         std::string file;
@@ -113,6 +136,9 @@ private:
     float gain() const;
     void armPoll();
     void logEvent(const char* event, nlohmann::ordered_json fields);
+    CdSource* disc();
+    bool cdStart(int track, int64_t fromMs, bool continuous);
+    void cdHalt(const char* reason);
 
     PlaybackHost host_;
     DecoderOptions options_;
@@ -121,6 +147,11 @@ private:
     int status_ = 0;
     int lastError_ = 0;
     int volume_ = 100;
+    CdOpener cdOpener_;
+    std::unique_ptr<CdSource> disc_;
+    Slot cd_;  // the CD's voice
+    int cdTrack_ = 1;
+    bool cdContinuous_ = false;
 };
 
 }  // namespace kvr::audio

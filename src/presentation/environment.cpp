@@ -1,5 +1,6 @@
 #include "presentation/environment.h"
 
+#include "audio/song_list.h"
 #include "platform/host_window.h"
 #include "presentation/presenter.h"
 
@@ -21,7 +22,9 @@ platform::MessageSink* EnvironmentHost::messageSink() {
     return fallback_ ? fallback_->messageSink() : nullptr;
 }
 std::string EnvironmentHost::songListEntry(int32_t index) {
-    return fallback_ ? fallback_->songListEntry(index) : std::string();
+    const std::vector<std::string>& entries = presenter_.songList().entries();
+    if (index < 1 || static_cast<size_t>(index) > entries.size()) return {};
+    return entries[static_cast<size_t>(index - 1)];
 }
 
 double EnvironmentHost::environment(EnvFunction function, const std::vector<std::string>& args) {

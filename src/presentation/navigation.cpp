@@ -9,6 +9,7 @@
 #include "platform/event_log.h"
 #include "platform/message_box.h"
 #include "presentation/edit_box.h"
+#include "presentation/media_playback.h"
 #include "presentation/painters.h"
 #include "presentation/presenter.h"
 #include "script/evaluator.h"
@@ -31,9 +32,15 @@ std::string replaceAll(std::string text, std::string_view from, std::string_view
 Presenter::Presenter(document::Project& project, PresenterServices services)
     : stage_(project),
       services_(std::move(services)),
-      pictures_(std::make_unique<PictureCache>()) {}
+      pictures_(std::make_unique<PictureCache>()),
+      media_(std::make_unique<MediaPlayback>(*this)) {
+    // The song list shuffles from the clock the page shows (fixed in a headless run).
+    media_->random().seed(static_cast<uint32_t>(clock().secondsSinceEpoch()));
+}
 
 Presenter::~Presenter() = default;
+
+audio::SongList& Presenter::songList() { return media_->songList(); }
 
 void Presenter::logPage(const char* event, const Page& page) {
     if (services_.log == nullptr) return;
@@ -214,7 +221,10 @@ void Presenter::enterPage() {
 
     script::VariableStore* vars = services_.evaluator ? &services_.evaluator->variables() : nullptr;
     if (services_.media != nullptr) {
-        if (page->cdTrack > 0) services_.media->playCdTrack(page->cdTrack);
+        if (page->cdTrack > 0) {
+            services_.media->playCdTrack(page->cdTrack);
+            media_->setCdPoll(true);
+        }
         if (!page->pageMusic.empty()) {
             services_.media->playPageMusic(expandPath(page->pageMusic), page->pageMusicLoop != 0);
         }

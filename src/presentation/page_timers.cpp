@@ -4,6 +4,7 @@
 
 #include "platform/event_loop.h"
 #include "platform/message_box.h"
+#include "presentation/media_playback.h"
 #include "presentation/presenter.h"
 #include "script/runner.h"
 
@@ -69,6 +70,7 @@ void Presenter::runObjectScript(ObjectRecord& object) {
 
 bool Presenter::onTimer(int id) {
     if (gifTick(id)) return true;
+    if (media_->onTimer(id)) return true;
     switch (id) {
     case TIMER_PAGE: firePageTimer(); return true;
     case TIMER_FADE_PAGE:

@@ -38,6 +38,12 @@ class MessageSink;
 class SettingsStore;
 }  // namespace kvr::platform
 
+namespace kvr::audio {
+class PlaybackService;
+class MediaActions;
+class SongList;
+}  // namespace kvr::audio
+
 namespace kvr::script {
 class ScriptRunner;
 class Evaluator;
@@ -50,6 +56,7 @@ class RandomSource;
 namespace kvr::presentation {
 
 class ApplicationHost;
+class MediaPlayback;
 
 // The window timer identifiers of pages and scripts. The main window's own timers use other
 // identifiers.
@@ -108,6 +115,15 @@ struct PresenterServices {
     platform::Dialogs* dialogs = nullptr;         // null: every dialog counts as cancelled
     platform::Clipboard* clipboard = nullptr;     // null: nothing is exchanged
     platform::SettingsStore* settings = nullptr;  // saved variables; null: none are kept
+    // Sound: the playback service (null without sound output), the media action executor, and
+    // the song list, which outlives the opened project (null: the presenter keeps its own).
+    audio::PlaybackService* audio = nullptr;
+    audio::MediaActions* mediaActions = nullptr;
+    audio::SongList* songList = nullptr;
+    // The song-list editor: shows the entries and returns them edited, or nothing when the
+    // user cancels; empty: every edit counts as cancelled.
+    std::function<std::optional<std::vector<std::string>>(const std::vector<std::string>&)>
+        editSongList;
 };
 
 enum class NavigationMode : int { First = 0, Last = 1, Previous = 2, Next = 3 };
@@ -271,8 +287,9 @@ public:
     // The host file of an expanded name; the name itself when the host knows no better.
     std::string hostPath(const std::string& expanded) const;
 
-    // The song list: file paths in play order (SearchForFiles fills it).
-    std::vector<std::string>& songList() { return songList_; }
+    // The song list and the publishing of what plays (media_playback.h).
+    MediaPlayback& media() { return *media_; }
+    audio::SongList& songList();
 
 private:
     void leave(Page& page);
@@ -315,7 +332,7 @@ private:
     std::optional<gfx::Size> clientSize_;
     bool windowVisible_ = true;
     PointerState pointer_;
-    std::vector<std::string> songList_;
+    std::unique_ptr<MediaPlayback> media_;
     std::unordered_map<const Page*, int> fadingCount_;
     std::function<void()> pageEnteredHook_;
 };

@@ -16,8 +16,8 @@ public:
     AudioPageMedia(audio::PlaybackService& service, HostName hostName)
         : service_(service), hostName_(std::move(hostName)) {}
 
-    // Audio CD tracks are not played: there is no CD audio on this player yet.
-    void playCdTrack(int) override {}
+    // The page's CD track, played once.
+    void playCdTrack(int track) override { service_.cdOperation(5, track); }
     // The page's music goes to the background slot, looping when the page says so.
     void playPageMusic(const std::string& file, bool loop) override;
     int musicVolume() override { return service_.volume(); }

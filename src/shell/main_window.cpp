@@ -21,8 +21,9 @@ MainWindow::MainWindow(ShellServices services, LoadedProject project, StartReque
         audio::DecoderOptions options;
         options.soundfont = services_.soundfont;
         options.accurateMp3 = settings.accurateMp3 != 0;
-        audio_ = std::make_unique<audio::PlaybackService>(*services_.platform.audio, host,
-                                                          std::move(options));
+        audio_ = std::make_unique<audio::PlaybackService>(*services_.platform.audio, host, options);
+        audio_->setCdOpener(audio::PlaybackService::cdOpenerFor(services_.drives.cdFolder.value_or(""),
+                                                                options, &services_.log));
     }
     session_ = makeSession(std::move(project));
     services_.platform.loop->setHandler(this);
@@ -48,6 +49,7 @@ std::unique_ptr<ProjectSession> MainWindow::makeSession(LoadedProject project,
         &currentFile_,
         [this] { startPlacementCancelled_ = true; },
         services_.drives};
+    s.songList = &songList_;
     return std::make_unique<ProjectSession>(std::move(project), std::move(s), std::move(carried));
 }
 
@@ -267,6 +269,9 @@ void MainWindow::onMessage(const platform::PostedMessage& message) {
         if (!startPlacementCancelled_) services_.platform.window->moveTo({0, 0});
         break;
     case kReleaseHandOverMessage: handedOver_.reset(); break;
+    case audio::PlaybackService::kStreamEndMessage:
+        if (!closed_) session_->streamEnded(static_cast<int>(message.first));
+        break;
     default: break;
     }
     if (!closed_) session_->present();

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "audio/playback_service.h"
+#include "audio/song_list.h"
 #include "document/project.h"
 #include "platform/backend.h"
 #include "platform/settings_store.h"
@@ -96,6 +97,7 @@ private:
     // The playback service, created with the window when the project asks for sound output;
     // it outlives the sessions that play through it.
     std::unique_ptr<audio::PlaybackService> audio_;
+    audio::SongList songList_;  // the play list outlives the projects opened in the window
     std::unique_ptr<ProjectSession> session_;
     InstanceServer* instance_ = nullptr;
 

@@ -8,6 +8,7 @@
 #include "presentation/commands/command_binding.h"
 #include "presentation/environment.h"
 #include "presentation/interaction.h"
+#include "presentation/media_playback.h"
 #include "presentation/picture_files.h"
 #include "presentation/presenter.h"
 #include "shell/audio_page_media.h"
@@ -158,6 +159,8 @@ ProjectSession::ProjectSession(LoadedProject project, SessionServices services,
     ps.settings = m.services.settings;
     ps.exitPlayer = [&m] { m.exitPlayer(); };
     ps.clock = m.services.platform.clock.get();
+    ps.audio = m.services.audio;
+    ps.songList = m.services.songList;
     if (m.services.audio)
         m.media = std::make_unique<AudioPageMedia>(*m.services.audio, ps.hostFileName);
     ps.media = m.media.get();
@@ -200,8 +203,10 @@ ProjectSession::ProjectSession(LoadedProject project, SessionServices services,
                              {},
                              m.paths->folders().privateTempFolder,
                              platform.messages.get(),
-                             platform.dialogs.get()});
+                             platform.dialogs.get(),
+                             &m.presenter->songList()});
     is.media = m.sounds.get();
+    if (m.sounds) m.presenter->services().mediaActions = &m.sounds->executor();
     is.codepage = m.services.codepage;
     is.cursorAvailable = [&m](int number) { return m.cursors->image(number) != nullptr; };
     is.showCursor = [&m](int number) {
@@ -251,6 +256,11 @@ document::ObjectRecord* ProjectSession::findReservedObject(const std::string& na
 
 void ProjectSession::runObjectScript(const document::ObjectRecord& object) {
     engine().run(object.script);
+}
+
+void ProjectSession::streamEnded(int slot) {
+    presenter().media().streamEnded(slot);
+    present();
 }
 
 bool ProjectSession::onTimer(int id) {

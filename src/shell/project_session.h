@@ -26,7 +26,8 @@ class Presenter;
 }
 namespace kvr::audio {
 class PlaybackService;
-}
+class SongList;
+}  // namespace kvr::audio
 
 namespace kvr::shell {
 
@@ -55,6 +56,8 @@ struct SessionServices {
     std::function<void()> cancelStartPlacement;
     // The CD-ROM drive's folder and further drive letters of the project's file names.
     DriveOptions drives;
+    // The song list, kept by the main window across projects; null: the session keeps one.
+    audio::SongList* songList = nullptr;
 };
 
 class ProjectSession {
@@ -99,6 +102,9 @@ public:
     document::ObjectRecord* findReservedObject(const std::string& name);
     // Runs an object's main script (reserved objects).
     void runObjectScript(const document::ObjectRecord& object);
+
+    // A sound on slot `slot` played to its end (the playback service's end message).
+    void streamEnded(int slot);
 
     // Handles one of the presentation's window timers; false for any other identifier.
     bool onTimer(int id);

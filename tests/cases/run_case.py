@@ -6,11 +6,14 @@ optional expected snapshots *.png. See tests/cases/README.md for the rules.
 """
 import argparse
 import difflib
+import json
+import math
 import os
 import shutil
 import struct
 import subprocess
 import sys
+import wave
 import zlib
 
 
@@ -114,6 +117,68 @@ def case_options(case, work):
             for line in read_lines(path) if not line.lstrip().startswith("#")]
 
 
+def write_fixtures(case, work):
+    """Writes the files `fixtures.json` describes into the work folder: {"files": {"PATH":
+    {"tone": HZ, "seconds": S} (a 16-bit mono 44,100 Hz WAV whatever the name) or {"text": T}}}."""
+    path = os.path.join(case, "fixtures.json")
+    if not os.path.exists(path):
+        return
+    with open(path, encoding="utf-8") as f:
+        files = json.load(f).get("files", {})
+    for name, spec in files.items():
+        target = os.path.join(work, name)
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        if "text" in spec:
+            with open(target, "wb") as out:
+                out.write(spec["text"].encode("latin-1"))
+            continue
+        rate, hz, seconds = 44100, float(spec["tone"]), float(spec["seconds"])
+        frames = bytearray()
+        for i in range(int(seconds * rate)):
+            frames += struct.pack("<h", int(16000 * math.sin(2 * math.pi * hz * i / rate)))
+        with wave.open(target, "wb") as out:
+            out.setnchannels(1)
+            out.setsampwidth(2)
+            out.setframerate(rate)
+            out.writeframes(bytes(frames))
+
+
+def check_audio(case, wav_path):
+    """Compares the player's sound with `audio.json`: [{"from": MS, "to": MS, "hz": HZ} or
+    {"from": MS, "to": MS, "silent": true}, ...]. Frequencies are read from the left channel's
+    zero crossings and must lie within 3 %."""
+    path = os.path.join(case, "audio.json")
+    if not os.path.exists(path):
+        return []
+    with open(path, encoding="utf-8") as f:
+        segments = json.load(f)
+    if not os.path.exists(wav_path):
+        return ["no sound was written"]
+    with wave.open(wav_path, "rb") as w:
+        rate, channels = w.getframerate(), w.getnchannels()
+        data = w.readframes(w.getnframes())
+    left = struct.unpack("<%dh" % (len(data) // 2), data)[::channels]
+    failures = []
+    for seg in segments:
+        a, b = seg["from"] * rate // 1000, seg["to"] * rate // 1000
+        part = left[a:b]
+        if len(part) < b - a or not part:
+            failures.append("sound %d-%d ms: the output is only %d ms long"
+                            % (seg["from"], seg["to"], len(left) * 1000 // rate))
+            continue
+        rms = math.sqrt(sum(x * x for x in part) / len(part)) / 32768.0
+        crossings = sum(1 for i in range(1, len(part)) if (part[i - 1] < 0) != (part[i] < 0))
+        hz = crossings / 2.0 / (len(part) / rate)
+        if seg.get("silent"):
+            if rms > 0.001:
+                failures.append("sound %d-%d ms: expected silence, level %.4f"
+                                % (seg["from"], seg["to"], rms))
+        elif rms < 0.05 or abs(hz - seg["hz"]) > seg["hz"] * 0.03:
+            failures.append("sound %d-%d ms: expected %g Hz, got %.1f Hz at level %.3f"
+                            % (seg["from"], seg["to"], seg["hz"], hz, rms))
+    return failures
+
+
 def read_lines(path):
     with open(path, encoding="utf-8", errors="replace") as f:
         return [line.rstrip("\r\n") for line in f if line.strip()]
@@ -130,6 +195,7 @@ def run_case(args):
                             capture_output=True, text=True)
     if packed.returncode != 0:
         return ["kvrtool pack failed:\n" + packed.stderr + packed.stdout]
+    write_fixtures(case, work)
     session = os.path.join(work, "session.txt")
     shutil.copyfile(os.path.join(case, "session.txt"), session)
     log = os.path.join(work, "out.jsonl")
@@ -137,8 +203,10 @@ def run_case(args):
     # Every case starts with empty settings of its own (saved variables, window positions).
     env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(work, "config"))
     try:
-        played = subprocess.run([args.player, "--headless", "--session", session, "--log", log]
-                                + options,
+        command = [args.player, "--headless", "--session", session, "--log", log] + options
+        if os.path.exists(os.path.join(case, "audio.json")):
+            command += ["--audio-out", os.path.join(work, "out.wav")]
+        played = subprocess.run(command,
                                 cwd=work, env=env, capture_output=True, text=True,
                                 timeout=args.timeout)
     except subprocess.TimeoutExpired:
@@ -170,6 +238,7 @@ def run_case(args):
         if want != got:
             diff = difflib.unified_diff(want, got, "expected.jsonl", "out.jsonl", lineterm="")
             failures.append("the log differs:\n" + "\n".join(diff))
+    failures += check_audio(case, os.path.join(work, "out.wav"))
     for name in sorted(os.listdir(case)):
         if not name.lower().endswith(".png"):
             continue

@@ -17,16 +17,21 @@ using script::CommandGroup;
 // Groups whose handlers are not registered by the presentation. A group leaves this list when
 // its handlers are bound.
 constexpr CommandGroup kGroupsHandledElsewhere[] = {
-    CommandGroup::ExternalProgram, CommandGroup::Audio,  CommandGroup::SongList,
-    CommandGroup::CdAudio,         CommandGroup::Flash,  CommandGroup::WebBrowser,
+    CommandGroup::ExternalProgram, CommandGroup::Flash,  CommandGroup::WebBrowser,
     CommandGroup::ListBox,         CommandGroup::Video,  CommandGroup::Mci,
     CommandGroup::Printing,        CommandGroup::Speech, CommandGroup::Picture,
     CommandGroup::Plugin,
 };
+// Single rows of bound groups whose handlers come with another part: the audio visualization
+// object's commands.
+constexpr std::string_view kRowsHandledElsewhere[] = {"AudioVisualizationType",
+                                                      "AudioVisualizationColor"};
 
-bool handledElsewhere(CommandGroup group) {
+bool handledElsewhere(const script::CommandEntry& row) {
     return std::find(std::begin(kGroupsHandledElsewhere), std::end(kGroupsHandledElsewhere),
-                     group) != std::end(kGroupsHandledElsewhere);
+                     row.group) != std::end(kGroupsHandledElsewhere) ||
+           std::find(std::begin(kRowsHandledElsewhere), std::end(kRowsHandledElsewhere),
+                     std::string_view(row.name)) != std::end(kRowsHandledElsewhere);
 }
 
 TEST(CommandBinding, EveryRowHasOneHandlerOrIsHandledElsewhere) {
@@ -48,7 +53,7 @@ TEST(CommandBinding, EveryRowHasOneHandlerOrIsHandledElsewhere) {
         const int bound = bindingsPerCode.count(row.code) ? bindingsPerCode[row.code] : 0;
         if (runByRunner(row.name)) {
             EXPECT_EQ(bound, 0) << row.name << " is run by the runner and bound too";
-        } else if (handledElsewhere(row.group)) {
+        } else if (handledElsewhere(row)) {
             EXPECT_EQ(bound, 0) << row.name
                                 << " is bound but its group is listed as handled elsewhere";
         } else {
@@ -66,7 +71,7 @@ TEST(CommandBinding, RegistrationSetsEveryBoundCode) {
     for (auto group : commands::allBindings())
         for (const commands::Binding& binding : group)
             EXPECT_TRUE(fresh.hasHandler(script::findCommand(binding.name)->code)) << binding.name;
-    EXPECT_FALSE(fresh.hasHandler(script::findCommand("PlaySound")->code));
+    EXPECT_FALSE(fresh.hasHandler(script::findCommand("VideoPlay")->code));
 }
 
 }  // namespace

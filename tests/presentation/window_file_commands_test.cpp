@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "audio/song_list.h"
 #include "harness.h"
 #include "platform/services.h"
 #include "platform/settings_store.h"
@@ -338,12 +339,12 @@ TEST_F(WindowFileCommands, FileExistAndSearchForFiles) {
 
     const std::string music = (temp / "music").string();
     h.run("SearchForFiles(\"" + music + "\",\"\")");
-    EXPECT_EQ(h.presenter->songList(),
+    EXPECT_EQ(h.presenter->songList().entries(),
               (std::vector<std::string>{music + "/a.OGG", music + "/b.mp3", music + "/sub/c.wma"}));
     h.run("SearchForFiles(\"" + music + "\",\"*.*\")");
-    EXPECT_EQ(h.presenter->songList().size(), 5u);
+    EXPECT_EQ(h.presenter->songList().entries().size(), 5u);
     h.run("SearchForFiles(\"" + (temp / "none").string() + "\",\"*.*\")");
-    EXPECT_TRUE(h.presenter->songList().empty());
+    EXPECT_TRUE(h.presenter->songList().entries().empty());
 }
 
 TEST_F(WindowFileCommands, SavedVariablesRoundTripThroughTheSettingsFiles) {

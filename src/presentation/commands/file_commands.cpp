@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "audio/song_list.h"
 #include "base/ascii.h"
 #include "platform/services.h"
 #include "platform/settings_store.h"
@@ -147,8 +148,8 @@ void searchFolder(const std::filesystem::path& folder, const std::string& extens
 
 void searchForFiles(CommandContext& ctx, Presenter& presenter) {
     VariableStore& vars = ctx.evaluator.variables();
-    std::vector<std::string>& songs = presenter.songList();
-    songs.clear();
+    audio::SongList& list = presenter.songList();
+    list.replace({});
     std::string folder = ascii::trimCopy(resolveString(vars, ctx.line.object), ascii::kLineBlanks);
     std::string extensions =
         ascii::trimCopy(resolveString(vars, ctx.line.argument), ascii::kLineBlanks);
@@ -158,7 +159,9 @@ void searchForFiles(CommandContext& ctx, Presenter& presenter) {
     std::error_code ec;
     if (!std::filesystem::is_directory(host, ec)) return;
     size_t budget = kMaxSearchEntries;
+    std::vector<std::string> songs;
     searchFolder(host, extensions, 0, budget, songs);
+    list.replace(std::move(songs));
 }
 
 void saveVariable(CommandContext& ctx, Presenter& presenter) {

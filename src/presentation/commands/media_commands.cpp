@@ -1,0 +1,453 @@
+// Commands for sound, music, audio CD and the song list: WavePlay, AudioOpen, MidiPlay, ModOpen,
+// PlaySound, BackgroundPlay and their stop and pause companions, the CD commands, VolumeUp and
+// VolumeDown, FMODConfig, and the SongList commands. Sound goes through the media action
+// executor and the playback service; without a playback service the sound commands do nothing.
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "audio/list_file.h"
+#include "audio/media_actions.h"
+#include "audio/playback_service.h"
+#include "audio/song_list.h"
+#include "base/ascii.h"
+#include "document/project.h"
+#include "platform/message_box.h"
+#include "platform/services.h"
+#include "presentation/commands/command_arguments.h"
+#include "presentation/commands/command_binding.h"
+#include "presentation/media_playback.h"
+#include "presentation/presenter.h"
+#include "script/command_executor.h"
+#include "script/evaluator.h"
+
+namespace kvr::presentation::commands {
+
+using audio::PlaybackService;
+using script::CommandContext;
+
+namespace {
+
+constexpr int kWaveSlot = 2, kMidiSlot = 3, kModuleSlot = 4;
+
+PlaybackService* service(Presenter& presenter) { return presenter.services().audio; }
+
+std::string expandPath(Presenter& presenter, const std::string& text) {
+    const auto& expand = presenter.services().expandPath;
+    return expand ? expand(text) : text;
+}
+
+std::string hostPath(Presenter& presenter, const std::string& expanded) {
+    const auto& host = presenter.services().hostFileName;
+    std::string path = host ? host(expanded) : std::string();
+    return path.empty() ? expanded : path;
+}
+
+bool loopArgument(CommandContext& ctx) {
+    return resolveString(ctx.evaluator.variables(), ctx.line.argument) == "LOOP";
+}
+
+// Runs the media action executor; false without sound.
+bool perform(Presenter& presenter, audio::MediaRequest request) {
+    audio::MediaActions* actions = presenter.services().mediaActions;
+    if (actions == nullptr || service(presenter) == nullptr) return false;
+    return actions->perform(request);
+}
+
+std::string objectName(CommandContext& ctx) {
+    return resolveString(ctx.evaluator.variables(), ctx.line.object);
+}
+
+// WavePlay, MidiPlay and ModOpen: the named sound, or a file dialog for a bare extension.
+void playNamed(CommandContext& ctx, Presenter& presenter, const char* extension, bool loopEmpty,
+               bool playEmpty, bool monitor) {
+    if (service(presenter) == nullptr) return;
+    audio::MediaRequest request;
+    if (!ctx.line.object.empty()) {
+        request.name = objectName(ctx);
+        request.loop = loopArgument(ctx);
+    } else {
+        request.name = extension;
+        request.loop = loopEmpty && loopArgument(ctx);
+        request.play = playEmpty;
+    }
+    perform(presenter, request);
+    if (monitor) presenter.media().startMonitor();
+}
+
+void wavePlay(CommandContext& ctx, Presenter& p) { playNamed(ctx, p, ".wav", true, true, true); }
+void midiPlay(CommandContext& ctx, Presenter& p) { playNamed(ctx, p, ".mid", false, true, true); }
+void modOpen(CommandContext& ctx, Presenter& p) { playNamed(ctx, p, ".mod", false, false, false); }
+
+void stopSlot(Presenter& presenter, int slot) {
+    if (PlaybackService* s = service(presenter)) s->stop(slot);
+}
+void waveStop(CommandContext&, Presenter& p) { stopSlot(p, kWaveSlot); }
+void midiStop(CommandContext&, Presenter& p) { stopSlot(p, kMidiSlot); }
+void modStop(CommandContext&, Presenter& p) { stopSlot(p, kModuleSlot); }
+void backgroundStop(CommandContext&, Presenter& p) {
+    stopSlot(p, PlaybackService::kBackgroundSlot);
+}
+
+void modPlay(CommandContext&, Presenter& presenter) {
+    PlaybackService* s = service(presenter);
+    if (s == nullptr) return;
+    s->play(kModuleSlot);
+    presenter.media().startMonitor();
+}
+
+void audioPlay(CommandContext&, Presenter& presenter) {
+    PlaybackService* s = service(presenter);
+    if (s == nullptr) return;
+    const int slot = PlaybackService::kStreamSlot;
+    if (s->playing(slot)) {
+        if (s->paused(slot)) s->pause(slot, true);
+        return;
+    }
+    if (s->play(slot)) {
+        if (audio::MediaActions* actions = presenter.services().mediaActions)
+            actions->setSongEndNotification(true);
+        presenter.media().startMonitor();
+    }
+}
+
+void audioOpen(CommandContext& ctx, Presenter& presenter) {
+    if (service(presenter) == nullptr) return;
+    audio::MediaRequest request;
+    request.play = false;
+    if (!ctx.line.object.empty()) {
+        request.name = expandPath(presenter, objectName(ctx));
+        request.loop = loopArgument(ctx);
+    } else {
+        request.name = ".mp3";
+    }
+    if (perform(presenter, request)) audioPlay(ctx, presenter);
+}
+
+void audioStop(CommandContext&, Presenter& presenter) {
+    if (service(presenter) == nullptr) return;
+    presenter.media().refreshStreamDetails(PlaybackService::kStreamSlot, true);
+    presenter.media().refreshPlayPosition(PlaybackService::kStreamSlot, true);
+    stopSlot(presenter, PlaybackService::kStreamSlot);
+}
+
+void togglePause(Presenter& presenter, int slot) {
+    if (PlaybackService* s = service(presenter)) s->pause(slot, true);
+}
+void audioPause(CommandContext&, Presenter& p) { togglePause(p, PlaybackService::kStreamSlot); }
+void backgroundPause(CommandContext&, Presenter& p) {
+    togglePause(p, PlaybackService::kBackgroundSlot);
+}
+
+void playSound(CommandContext& ctx, Presenter& presenter) {
+    if (service(presenter) == nullptr) return;
+    audio::MediaRequest request;
+    request.name = expandPath(presenter, objectName(ctx));
+    request.stopAll = true;
+    perform(presenter, request);
+    presenter.media().startMonitor();
+}
+
+void backgroundPlay(CommandContext& ctx, Presenter& presenter) {
+    PlaybackService* s = service(presenter);
+    if (s == nullptr) return;
+    if (ctx.line.object.empty()) {
+        const int slot = PlaybackService::kBackgroundSlot;
+        if (!s->playing(slot))
+            s->play(slot);
+        else if (s->paused(slot))
+            s->pause(slot, true);
+        return;
+    }
+    audio::MediaRequest request;
+    request.name = expandPath(presenter, objectName(ctx));
+    request.loop = loopArgument(ctx);
+    request.background = true;
+    perform(presenter, request);
+}
+
+void stopSound(CommandContext&, Presenter& presenter) {
+    if (PlaybackService* s = service(presenter)) s->stopAll();
+}
+
+void audioRewind(CommandContext& ctx, Presenter& presenter) {
+    PlaybackService* s = service(presenter);
+    if (s == nullptr || ctx.line.object.empty()) return;
+    const double seconds = numberArgument(ctx.evaluator, ctx.line.object);
+    const auto ms = static_cast<int64_t>(seconds * 1000.0);
+    const bool relative = resolveString(ctx.evaluator.variables(), ctx.line.argument) == "RELATIVE";
+    s->seek(PlaybackService::kStreamSlot, ms, relative);
+}
+
+// ---- Volume and the engine
+
+void publishVolume(Presenter& presenter, int volume) {
+    if (presenter.findMirror("CBK_Volume") == nullptr) return;
+    if (presenter.services().evaluator != nullptr)
+        presenter.services().evaluator->variables().setNumber("CBK_Volume", volume);
+    presenter.writeMirror("CBK_Volume", std::to_string(volume));
+}
+
+void volumeUp(CommandContext& ctx, Presenter& presenter) {
+    PlaybackService* s = service(presenter);
+    if (s == nullptr) return;
+    double wanted = s->volume() + 5;
+    if (!ctx.line.object.empty()) wanted = numberArgument(ctx.evaluator, ctx.line.object);
+    wanted = std::clamp(wanted, -1000.0, 1000.0);
+    publishVolume(presenter, s->setVolume(static_cast<int>(wanted)));
+}
+
+void volumeDown(CommandContext&, Presenter& presenter) {
+    PlaybackService* s = service(presenter);
+    if (s == nullptr) return;
+    publishVolume(presenter, s->setVolume(s->volume() - 5));
+}
+
+void fmodConfig(CommandContext& ctx, Presenter& presenter) {
+    PlaybackService* s = service(presenter);
+    if (s == nullptr) return;
+    const std::string text = objectName(ctx);
+    int output = 0, mode = -1;
+    const int fields = std::sscanf(text.c_str(), "%1d,%1d", &output, &mode);
+    const bool valid =
+        fields >= 1 && output >= 1 && output <= 3 && (fields < 2 || mode == 0 || mode == 1);
+    if (valid) {
+        s->stopAll();
+        s->setAccurateMp3(fields == 2 && mode == 0);
+        s->startEngine(output == 1 ? 1 : output == 2 ? 2 : 0);
+        return;
+    }
+    if (s->initialised()) return;
+    const auto& settings = presenter.project().settings;
+    s->setAccurateMp3(settings.accurateMp3 != 0);
+    s->startEngine(settings.soundOutput == 2 ? 2 : settings.soundOutput == 0 ? 0 : 1);
+}
+
+// ---- Audio CD
+
+void cdRefresh(Presenter& presenter) {
+    presenter.media().refreshCdTrack(false);
+    presenter.media().refreshCdPosition(false);
+}
+
+bool cdOperation(Presenter& presenter, int operation, int track = 0) {
+    PlaybackService* s = service(presenter);
+    return s != nullptr && s->initialised() && s->cdOperation(operation, track);
+}
+
+void cdPlay(CommandContext&, Presenter& presenter) {
+    if (service(presenter) == nullptr) return;
+    cdOperation(presenter, 2);
+    presenter.media().setCdPoll(true);
+    cdRefresh(presenter);
+}
+
+void cdTrack(CommandContext& ctx, Presenter& presenter) {
+    if (service(presenter) == nullptr || ctx.line.object.empty()) return;
+    int track = std::atoi(ctx.line.object.c_str());
+    if (track == 0)
+        track =
+            static_cast<int>(std::clamp(numberArgument(ctx.evaluator, ctx.line.object), -1e6, 1e6));
+    cdOperation(presenter, 5, track);
+    presenter.media().setCdPoll(true);
+    cdRefresh(presenter);
+}
+
+void cdPlayPause(CommandContext&, Presenter& presenter) {
+    PlaybackService* s = service(presenter);
+    if (s == nullptr) return;
+    const bool wasPlaying = s->cdPlaying() && !s->cdPaused();
+    cdOperation(presenter, 7);
+    presenter.media().setCdPoll(!wasPlaying && s->cdPlaying() && !s->cdPaused());
+    cdRefresh(presenter);
+}
+
+void cdStop(CommandContext&, Presenter& presenter) {
+    if (service(presenter) == nullptr) return;
+    cdOperation(presenter, 1);
+    presenter.media().setCdPoll(false);
+    presenter.media().refreshCdTrack(true);
+    presenter.media().refreshCdPosition(true);
+}
+
+void cdPause(CommandContext&, Presenter& presenter) {
+    if (service(presenter) == nullptr) return;
+    cdOperation(presenter, 6);
+    presenter.media().setCdPoll(false);
+}
+
+void cdForward(CommandContext&, Presenter& presenter) {
+    if (service(presenter) == nullptr) return;
+    cdOperation(presenter, 3);
+    cdRefresh(presenter);
+}
+
+void cdBackward(CommandContext&, Presenter& presenter) {
+    if (service(presenter) == nullptr) return;
+    cdOperation(presenter, 4);
+    cdRefresh(presenter);
+}
+
+void cdSkipForward(CommandContext&, Presenter& p) { cdOperation(p, 8); }
+void cdSkipBackward(CommandContext&, Presenter& p) { cdOperation(p, 9); }
+
+void whichCdTrack(CommandContext& ctx, Presenter& presenter) {
+    PlaybackService* s = service(presenter);
+    const std::string name = ascii::trimCopy(ctx.line.object, ascii::kLineBlanks);
+    if (s == nullptr || name.empty()) return;
+    ctx.evaluator.variables().setNumber(name, s->cdCurrentTrack());
+}
+
+// ---- The song list
+
+void songListReset(CommandContext&, Presenter& presenter) {
+    presenter.songList().reset();
+    presenter.media().refreshSongList();
+}
+
+void songListAdd(CommandContext& ctx, Presenter& presenter) {
+    if (ctx.line.object.empty()) return;
+    std::string entry = objectName(ctx);
+    if (entry == "<File>") entry = expandPath(presenter, entry);
+    presenter.songList().add(std::move(entry));
+    presenter.media().refreshSongList();
+}
+
+void songListPlay(CommandContext& ctx, Presenter& presenter) {
+    int n = 1;
+    if (!ctx.line.object.empty()) {
+        const double value = numberArgument(ctx.evaluator, ctx.line.object);
+        if (!(value >= 1 && value <= presenter.songList().count())) return;
+        n = static_cast<int>(value);
+    }
+    presenter.media().play(n);
+}
+
+void songListNext(CommandContext&, Presenter& presenter) { presenter.media().next(); }
+void songListPrev(CommandContext&, Presenter& presenter) { presenter.media().previous(); }
+
+void songListDel(CommandContext& ctx, Presenter& presenter) {
+    const double value = numberArgument(ctx.evaluator, ctx.line.object);
+    if (value >= 1 && value <= presenter.songList().count())
+        presenter.songList().remove(static_cast<int>(value));
+    presenter.media().refreshSongList();
+}
+
+void songListRnd(CommandContext&, Presenter& presenter) {
+    presenter.songList().shuffle(presenter.media().random());
+    presenter.media().refreshSongList();
+}
+
+void songListLoad(CommandContext& ctx, Presenter& presenter) {
+    if (ctx.line.object.empty()) return;
+    const std::string name = expandPath(presenter, objectName(ctx));
+    const std::string format = resolveString(ctx.evaluator.variables(), ctx.line.argument);
+    audio::SongList& list = presenter.songList();
+    list.reset();
+    std::ifstream in(hostPath(presenter, name), std::ios::binary);
+    if (in) {
+        in.seekg(0, std::ios::end);
+        const std::streamoff size = in.tellg();
+        in.seekg(0);
+        if (size > static_cast<std::streamoff>(audio::kMaxListFileBytes)) {
+            if (platform::MessageSink* messages = presenter.services().messages)
+                messages->inform(audio::kListFileTooBig);
+        } else if (size >= 0) {
+            std::string bytes(static_cast<size_t>(size), '\0');
+            in.read(bytes.data(), size);
+            bytes.resize(static_cast<size_t>(in.gcount()));
+            list.replace(audio::parseListFile(bytes, audio::listFormatFor(format, name),
+                                              audio::listFolder(name)));
+        }
+    }
+    presenter.media().refreshSongList();
+}
+
+void songListSave(CommandContext& ctx, Presenter& presenter) {
+    const std::string target = objectName(ctx);
+    // Another name would save a List box object's items; List box objects hold no items on this
+    // player, so only the song list is saved.
+    if (!target.empty() && target.compare(0, 6, "<List>") != 0) return;
+    std::string file =
+        expandPath(presenter, resolveString(ctx.evaluator.variables(), ctx.line.argument));
+    if (file.empty()) {
+        platform::Dialogs* dialogs = presenter.services().dialogs;
+        if (dialogs == nullptr) return;
+        platform::FileDialogRequest request;
+        request.filters = {{"MP3List file (*.m3l)", "*.m3l"}, {"All Files (*.*)", "*.*"}};
+        std::optional<std::string> chosen = dialogs->saveFile(request);
+        if (!chosen || chosen->empty()) return;
+        file = *chosen;
+    }
+    std::ofstream out(hostPath(presenter, file), std::ios::binary | std::ios::trunc);
+    if (!out) return;  // a file that cannot be created is passed over
+    out << audio::writeListFile(presenter.songList().entries());
+}
+
+void songListEdit(CommandContext&, Presenter& presenter) {
+    const auto& edit = presenter.services().editSongList;
+    audio::SongList& list = presenter.songList();
+    std::optional<std::vector<std::string>> edited =
+        edit ? edit(list.entries()) : std::optional<std::vector<std::string>>();
+    if (edited) {
+        list.replace(std::move(*edited));
+        list.setPosition(1);
+        list.setActive(true);
+    }
+    presenter.media().refreshSongList();
+}
+
+void songListTime(CommandContext&, Presenter& presenter) {
+    presenter.media().measureTotal();
+    presenter.media().refreshSongList();
+}
+
+constexpr Binding kMediaCommands[] = {
+    {"WavePlay", wavePlay},
+    {"WaveStop", waveStop},
+    {"AudioOpen", audioOpen},
+    {"AudioPlay", audioPlay},
+    {"AudioStop", audioStop},
+    {"AudioPause", audioPause},
+    {"CDPlay", cdPlay},
+    {"CDStop", cdStop},
+    {"CDPause", cdPause},
+    {"CDTrack", cdTrack},
+    {"CDForward", cdForward},
+    {"CDBackward", cdBackward},
+    {"CDPlayPause", cdPlayPause},
+    {"MidiPlay", midiPlay},
+    {"MidiStop", midiStop},
+    {"PlaySound", playSound},
+    {"ModOpen", modOpen},
+    {"ModPlay", modPlay},
+    {"ModStop", modStop},
+    {"VolumeUp", volumeUp},
+    {"VolumeDown", volumeDown},
+    {"SongListReset", songListReset},
+    {"SongListAdd", songListAdd},
+    {"SongListPlay", songListPlay},
+    {"SongListNext", songListNext},
+    {"SongListPrev", songListPrev},
+    {"SongListLoad", songListLoad},
+    {"SongListRND", songListRnd},
+    {"SongListEdit", songListEdit},
+    {"WhichCDTrack", whichCdTrack},
+    {"CDSkipForward", cdSkipForward},
+    {"CDSkipBackward", cdSkipBackward},
+    {"AudioRewind", audioRewind},
+    {"SongListDel", songListDel},
+    {"SongListSave", songListSave},
+    {"StopSound", stopSound},
+    {"FMODConfig", fmodConfig},
+    {"BackgroundPlay", backgroundPlay},
+    {"BackgroundStop", backgroundStop},
+    {"BackgroundPause", backgroundPause},
+    {"SongListTime", songListTime},
+};
+
+}  // namespace
+
+std::span<const Binding> mediaCommands() { return kMediaCommands; }
+
+}  // namespace kvr::presentation::commands
