@@ -11,6 +11,7 @@
 #include "presentation/edit_box.h"
 #include "presentation/painters.h"
 #include "presentation/presenter.h"
+#include "presentation/video_objects.h"
 #include "script/evaluator.h"
 #include "script/runner.h"
 
@@ -31,7 +32,8 @@ std::string replaceAll(std::string text, std::string_view from, std::string_view
 Presenter::Presenter(document::Project& project, PresenterServices services)
     : stage_(project),
       services_(std::move(services)),
-      pictures_(std::make_unique<PictureCache>()) {}
+      pictures_(std::make_unique<PictureCache>()),
+      videos_(std::make_unique<VideoObjects>(*this)) {}
 
 Presenter::~Presenter() = default;
 
@@ -79,6 +81,7 @@ void Presenter::shutDown() {
     pageTimerMode_ = 0;
     enterPending_ = false;
     takeDownPage();
+    videos_->shutDown();
 }
 
 void Presenter::takeDownPage() {
@@ -86,6 +89,7 @@ void Presenter::takeDownPage() {
     if (page == nullptr) return;
     stopFades(*page);
     stopGifs(*page);
+    videos_->closePage(*page);
     for (ObjectRecord& object : page->objects) {
         ObjectRuntime& rt = stage_.runtime(object);
         if (object.kind == KIND_BITMAP && rt.externalPicture) {
@@ -190,6 +194,7 @@ void Presenter::enterObject(ObjectRecord& object) {
     if (object.kind == KIND_ANIMATED_GIF && object.hidden == 0 &&
         document::Animation(object).autoPlay())
         startGif(object, 0);
+    if (object.kind == KIND_MCI && object.styleA == 0) videos_->enterMciObject(object);
 }
 
 void Presenter::enterObjects(Page& page) {

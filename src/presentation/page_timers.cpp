@@ -5,6 +5,7 @@
 #include "platform/event_loop.h"
 #include "platform/message_box.h"
 #include "presentation/presenter.h"
+#include "presentation/video_objects.h"
 #include "script/runner.h"
 
 namespace kvr::presentation {
@@ -68,7 +69,7 @@ void Presenter::runObjectScript(ObjectRecord& object) {
 }
 
 bool Presenter::onTimer(int id) {
-    if (gifTick(id)) return true;
+    if (gifTick(id) || videos_->onTimer(id)) return true;
     switch (id) {
     case TIMER_PAGE: firePageTimer(); return true;
     case TIMER_FADE_PAGE:

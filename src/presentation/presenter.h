@@ -38,6 +38,10 @@ class MessageSink;
 class SettingsStore;
 }  // namespace kvr::platform
 
+namespace kvr::audio {
+class SoundEngine;
+}
+
 namespace kvr::script {
 class ScriptRunner;
 class Evaluator;
@@ -46,6 +50,7 @@ class Evaluator;
 namespace kvr::presentation {
 
 class ApplicationHost;
+class VideoObjects;
 
 // The window timer identifiers of pages and scripts. The main window's own timers use other
 // identifiers.
@@ -103,6 +108,8 @@ struct PresenterServices {
     platform::Dialogs* dialogs = nullptr;         // null: every dialog counts as cancelled
     platform::Clipboard* clipboard = nullptr;     // null: nothing is exchanged
     platform::SettingsStore* settings = nullptr;  // saved variables; null: none are kept
+    // The mixer that plays the sound of videos; null (or not running): videos play silent.
+    audio::SoundEngine* sound = nullptr;
 };
 
 enum class NavigationMode : int { First = 0, Last = 1, Previous = 2, Next = 3 };
@@ -200,6 +207,9 @@ public:
     // Showing a GIF plays it again from its first frame; hiding it stops it.
     void showGif(ObjectRecord& object, bool shown);
 
+    // ---- Video objects and MCI devices (video_objects.cpp) ----
+    VideoObjects& videos() { return *videos_; }
+
     // ---- Fading out (fades.cpp) ----
     // Starts fading `object` of `page` from `start` (1 for an object drawn blended, else 0: it is
     // hidden at the first tick); a Group fades its members. Nothing when it is already fading.
@@ -283,6 +293,7 @@ private:
     PresenterServices services_;
     platform::SystemWallClock systemClock_;
     std::unique_ptr<class PictureCache> pictures_;
+    std::unique_ptr<VideoObjects> videos_;
     bool mastersEntered_ = false;
     bool enterPending_ = false;
     int pageTimerMode_ = 0;

@@ -156,6 +156,7 @@ ProjectSession::ProjectSession(LoadedProject project, SessionServices services,
     ps.settings = m.services.settings;
     ps.exitPlayer = [&m] { m.exitPlayer(); };
     ps.clock = m.services.platform.clock.get();
+    if (m.services.audio) ps.sound = &m.services.audio->engine();
     if (m.services.audio)
         m.media = std::make_unique<AudioPageMedia>(*m.services.audio, ps.hostFileName);
     ps.media = m.media.get();
@@ -199,6 +200,7 @@ ProjectSession::ProjectSession(LoadedProject project, SessionServices services,
                              m.paths->folders().privateTempFolder,
                              platform.messages.get(),
                              platform.dialogs.get()});
+    if (m.sounds) m.sounds->setVideos(&m.presenter->videos());
     is.media = m.sounds.get();
     is.codepage = m.services.codepage;
     is.cursorAvailable = [&m](int number) { return m.cursors->image(number) != nullptr; };

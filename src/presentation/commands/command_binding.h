@@ -28,6 +28,7 @@ std::span<const Binding> pageCommands();       // NextPage, Page, PageTimer, Run
 std::span<const Binding> animationCommands();  // AGifPlay, AGifStop, AGifReset
 std::span<const Binding> windowCommands();     // Exit, Minimize, Message, RunKVP, SysCommand ...
 std::span<const Binding> fileCommands();       // OpenFile, FileExist, SaveVariable, Clipboard ...
+std::span<const Binding> videoCommands();      // VideoLoad, VideoPlay ..., MCICommand, MCIObject
 
 // Every binding of every group, in registration order.
 std::span<const std::span<const Binding>> allBindings();
