@@ -434,6 +434,19 @@ std::pair<int, int> VideoObjects::naturalSize(ObjectRecord& object) {
     return {p->playback->info().width, p->playback->info().height};
 }
 
+bool VideoObjects::leaveFullScreen() {
+    bool left = false;
+    for (auto& [o, p] : players_) {
+        if (!p->fullScreen) continue;
+        p->fullScreen = false;
+        left = true;
+        if (platform::EventLog* log = presenter_.services().log)
+            log->write("video_fullscreen", {{"object", p->object->name}, {"on", false}});
+    }
+    if (left) presenter_.invalidateAll();
+    return left;
+}
+
 // ---- Time ----
 
 bool VideoObjects::onTimer(int id) {

@@ -104,6 +104,10 @@ public:
     bool hasPlayer(const ObjectRecord& object) const;
     bool fullScreen(const ObjectRecord& object) const;
 
+    // A left click while a video covers the window: full screen is left. False when no video
+    // was full screen (the click goes on to the page).
+    bool leaveFullScreen();
+
     // Window timers of the videos; false for another identifier.
     bool onTimer(int id);
     // Closes every Video object of the page (page leave) and every MCI device.

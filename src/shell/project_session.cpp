@@ -17,6 +17,7 @@
 #include "shell/program_launcher.h"
 #include "shell/session_application.h"
 #include "shell/session_media.h"
+#include "presentation/video_objects.h"
 #include "shell/temp_folder.h"
 
 namespace kvr::shell {
@@ -293,6 +294,8 @@ void ProjectSession::notePointer(const platform::InputEvent& event) {
 void ProjectSession::pointerMove(int x, int y) { parts_->interaction->pointerMove(x, y); }
 
 bool ProjectSession::pointerDown(int x, int y, bool doubleClick) {
+    // A full-screen video covers the page: the click only leaves full screen.
+    if (presenter().videos().leaveFullScreen()) return true;
     return parts_->interaction->pointerDown(x, y, doubleClick);
 }
 

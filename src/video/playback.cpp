@@ -116,7 +116,10 @@ void Playback::startSound() {
 
 void Playback::stopSound() {
     if (voice_ == 0) return;
-    if (services_.sound != nullptr) sound_ = services_.sound->stop(voice_);
+    if (services_.sound != nullptr) {
+        sound_ = services_.sound->stop(voice_);
+        services_.sound->collect();
+    }
     voice_ = 0;
 }
 

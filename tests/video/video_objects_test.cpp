@@ -117,6 +117,10 @@ TEST_F(VideoObjectTest, RewindSpeedScaleAndParameters) {
     EXPECT_TRUE(h.presenter->videos().fullScreen(v));
     h.run("VideoParam(\"vid\",\"fullscreen\")");
     EXPECT_FALSE(h.presenter->videos().fullScreen(v));
+    EXPECT_FALSE(h.presenter->videos().leaveFullScreen());
+    h.run("VideoParam(\"vid\",\"fullscreen=on\")");
+    EXPECT_TRUE(h.presenter->videos().leaveFullScreen());  // a click on the covering video
+    EXPECT_FALSE(h.presenter->videos().fullScreen(v));
     h.run("VideoClose(\"vid\")");
     EXPECT_EQ(state(), -1);
     EXPECT_EQ(v.hidden, 1);
