@@ -33,7 +33,8 @@ const std::string& clip() {
         v.pattern = true;
         v.codec = kvr::video::test::haveEncoder("libx264") ? "libx264" : "mpeg4";
         std::string error;
-        if (!kvr::video::test::writeTestVideo(p, v, error)) std::fprintf(stderr, "%s\n", error.c_str());
+        if (!kvr::video::test::writeTestVideo(p, v, error))
+            std::fprintf(stderr, "%s\n", error.c_str());
         std::atexit([] { std::remove(clip().c_str()); });
         return p;
     }();

@@ -116,6 +116,18 @@ bool VideoObjects::fullScreen(const ObjectRecord& object) const {
     return p != nullptr && p->fullScreen;
 }
 
+double VideoObjects::parameter(const ObjectRecord& object, std::string_view raw) const {
+    const Player* p = find(object);
+    if (p == nullptr) return 0;
+    const std::string name = ascii::lower(ascii::trim(raw));
+    if (name == "fullscreen") return p->fullScreen ? 1 : 0;
+    if (name == "loop") return p->loop ? 1 : 0;
+    if (name == "mute") return p->mute ? 1 : 0;
+    if (name == "time") return p->frames ? 0 : 1;
+    if (name == "frame") return p->frames ? 1 : 0;
+    return 0;
+}
+
 VideoObjects::Player* VideoObjects::create(ObjectRecord& object) {
     bool used[kMaxPlayers] = {};
     for (const auto& [o, p] : players_) used[p->slot] = true;
@@ -223,10 +235,10 @@ bool VideoObjects::operate(ObjectRecord& object, int op, const VideoArgument& ar
         const double h = ev ? commands::numberArgument(*ev, second) : std::atof(second.c_str());
         if (!(w >= 1) || !(h >= 1) || w > 65535 || h > 65535) return false;
         presenter_.invalidate(gfx::inflate(rectOf(object), 1, 1));
-        object.rect.right = gfx::clampCoord(static_cast<int64_t>(object.rect.left) +
-                                            static_cast<int64_t>(w));
-        object.rect.bottom = gfx::clampCoord(static_cast<int64_t>(object.rect.top) +
-                                             static_cast<int64_t>(h));
+        object.rect.right =
+            gfx::clampCoord(static_cast<int64_t>(object.rect.left) + static_cast<int64_t>(w));
+        object.rect.bottom =
+            gfx::clampCoord(static_cast<int64_t>(object.rect.top) + static_cast<int64_t>(h));
         invalidate(*p);
         return true;
     }
@@ -310,12 +322,11 @@ bool VideoObjects::load(Player& p, const std::string& given, bool poster) {
     pb.setMuted(p.mute);
     if (poster && pb.info().hasVideo) {
         if (const gfx::Surface* first = pb.frameAt(0)) {
-            document::Picture picture =
-                document::Picture::create(first->width(), first->height());
+            document::Picture picture = document::Picture::create(first->width(), first->height());
             if (!picture.empty()) {
                 uint8_t* out = picture.rgb.data();
                 for (int y = 0; y < first->height(); ++y)
-                    for (const gfx::Pixel* px = first->row(y), *end = px + first->width();
+                    for (const gfx::Pixel *px = first->row(y), *end = px + first->width();
                          px != end; ++px, out += 3) {
                         out[0] = (*px >> 16) & 0xFF;
                         out[1] = (*px >> 8) & 0xFF;
@@ -350,8 +361,7 @@ bool VideoObjects::play(Player& p) {
     const VideoState from = p.state;
     // A video that ran to its end starts again from the beginning.
     if (from == VideoState::Ended ||
-        (p.playback->info().lengthMs > 0 &&
-         p.playback->position() >= p.playback->info().lengthMs))
+        (p.playback->info().lengthMs > 0 && p.playback->position() >= p.playback->info().lengthMs))
         p.playback->seek(0);
     current_ = &object;
     refreshDetails(&p, false);
@@ -478,8 +488,7 @@ bool VideoObjects::onTimer(int id) {
     if (!p->playback->atEnd()) return true;
     bool nextPage = false;
     complete(*p, nextPage);
-    if (nextPage)
-        presenter_.switchPage(-1, -1, static_cast<int>(NavigationMode::Next), "");
+    if (nextPage) presenter_.switchPage(-1, -1, static_cast<int>(NavigationMode::Next), "");
     return true;
 }
 
@@ -511,9 +520,7 @@ void VideoObjects::complete(Player& p, bool& nextPage) {
         p.windowShown = false;
         nextPage = p.endMode == 3;
         break;
-    default:
-        runScript(object, object.scriptE);
-        return;  // the script may have closed the player
+    default: runScript(object, object.scriptE); return;  // the script may have closed the player
     }
     invalidate(p);
     refreshPosition(&p, false);
@@ -560,8 +567,8 @@ bool VideoObjects::paintFrame(PaintContext& pc, DrawTarget& t) {
 
 void VideoObjects::paintOverlay(gfx::Canvas& canvas) {
     for (auto& [o, p] : players_) {
-        if (!p->fullScreen || !p->playback || !p->windowShown ||
-            p->state == VideoState::Closed || p->state == VideoState::ClosedToPoster)
+        if (!p->fullScreen || !p->playback || !p->windowShown || p->state == VideoState::Closed ||
+            p->state == VideoState::ClosedToPoster)
             continue;
         const gfx::Size client = presenter_.clientSize();
         const gfx::Surface* frame = p->playback->frame(client.cx, client.cy);
@@ -569,7 +576,9 @@ void VideoObjects::paintOverlay(gfx::Canvas& canvas) {
     }
     mci_->forEachWindow([&canvas](const video::MciWindow& w) {
         const gfx::Surface& f = *w.frame;
-        auto coord = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, -32768, 32767)); };
+        auto coord = [](int64_t v) {
+            return static_cast<int32_t>(std::clamp<int64_t>(v, -32768, 32767));
+        };
         const int32_t x = coord(w.rect.left), y = coord(w.rect.top);
         const int32_t width = coord(w.rect.width), height = coord(w.rect.height);
         if (width == f.width() && height == f.height())
@@ -639,8 +648,7 @@ void VideoObjects::publishText(const std::string& name, const std::string& value
     presenter_.writeMirror(name, value);
 }
 
-void VideoObjects::publishNumber(const std::string& name, double value,
-                                 const std::string& mirror) {
+void VideoObjects::publishNumber(const std::string& name, double value, const std::string& mirror) {
     presenter_.services().evaluator->variables().setNumber(name, value);
     presenter_.writeMirror(name, mirror);
 }

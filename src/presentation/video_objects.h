@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -103,6 +104,9 @@ public:
     int state(const ObjectRecord& object) const;
     bool hasPlayer(const ObjectRecord& object) const;
     bool fullScreen(const ObjectRecord& object) const;
+    // getvideoparam: "fullscreen", "loop", "mute" (1 when on), "time" (1 in media time), "frame"
+    // (1 in frames), the name trimmed and lower-cased; 0 for other names or without a player.
+    double parameter(const ObjectRecord& object, std::string_view name) const;
 
     // A left click while a video covers the window: full screen is left. False when no video
     // was full screen (the click goes on to the page).

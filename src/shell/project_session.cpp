@@ -10,6 +10,7 @@
 #include "presentation/interaction.h"
 #include "presentation/picture_files.h"
 #include "presentation/presenter.h"
+#include "presentation/video_objects.h"
 #include "shell/audio_page_media.h"
 #include "shell/cursor_images.h"
 #include "shell/host_path.h"
@@ -17,7 +18,6 @@
 #include "shell/program_launcher.h"
 #include "shell/session_application.h"
 #include "shell/session_media.h"
-#include "presentation/video_objects.h"
 #include "shell/temp_folder.h"
 
 namespace kvr::shell {

@@ -144,8 +144,7 @@ MciReply MciDevices::open(const MciCommand& c) {
     std::string path = host_.hostFileName ? host_.hostFileName(c.device) : c.device;
     if (path.empty()) path = c.device;
     OpenVideoResult opened = VideoFile::open(path, host_.limits);
-    if (!opened.file)
-        return failure("Cannot open \"" + c.device + "\": " + opened.message + ".");
+    if (!opened.file) return failure("Cannot open \"" + c.device + "\": " + opened.message + ".");
     auto d = std::make_unique<Device>();
     d->id = nextId_++;
     d->order = d->id;
@@ -183,8 +182,8 @@ bool MciDevices::tick() {
         if (!p.running()) continue;
         changed = changed || d->shown;
         const int64_t length = p.info().lengthMs;
-        const int64_t end = d->endMs ? std::min(*d->endMs, length > 0 ? length : *d->endMs)
-                                     : length;
+        const int64_t end =
+            d->endMs ? std::min(*d->endMs, length > 0 ? length : *d->endMs) : length;
         if (end <= 0 || p.position() < end) continue;
         if (d->repeat) {
             p.seek(0);

@@ -186,8 +186,8 @@ struct Parser {
                 c.timeFormat = ascii::lower(*format);
             } else if (w == "audio") {
                 // "audio all off", "audio left on" ... : the channel word is optional
-                if (!t.done() && (t.lower() == "all" || t.lower() == "left" ||
-                                  t.lower() == "right"))
+                if (!t.done() &&
+                    (t.lower() == "all" || t.lower() == "left" || t.lower() == "right"))
                     ++t.at;
                 if (!onOff(w, c.audio)) return false;
             } else if (w == "video") {
@@ -260,10 +260,10 @@ struct VerbName {
     MciVerb verb;
 };
 constexpr VerbName kVerbs[] = {
-    {"open", MciVerb::Open},     {"close", MciVerb::Close},   {"play", MciVerb::Play},
-    {"pause", MciVerb::Pause},   {"resume", MciVerb::Resume}, {"stop", MciVerb::Stop},
-    {"seek", MciVerb::Seek},     {"status", MciVerb::Status}, {"set", MciVerb::Set},
-    {"put", MciVerb::Put},       {"window", MciVerb::Window}, {"where", MciVerb::Where},
+    {"open", MciVerb::Open},   {"close", MciVerb::Close},   {"play", MciVerb::Play},
+    {"pause", MciVerb::Pause}, {"resume", MciVerb::Resume}, {"stop", MciVerb::Stop},
+    {"seek", MciVerb::Seek},   {"status", MciVerb::Status}, {"set", MciVerb::Set},
+    {"put", MciVerb::Put},     {"window", MciVerb::Window}, {"where", MciVerb::Where},
     {"info", MciVerb::Info},
 };
 

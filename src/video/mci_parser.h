@@ -12,7 +12,19 @@
 namespace kvr::video {
 
 enum class MciVerb {
-    Open, Close, Play, Pause, Resume, Stop, Seek, Status, Set, Put, Window, Where, Info
+    Open,
+    Close,
+    Play,
+    Pause,
+    Resume,
+    Stop,
+    Seek,
+    Status,
+    Set,
+    Put,
+    Window,
+    Where,
+    Info
 };
 
 enum class MciError {

@@ -21,8 +21,8 @@
 namespace kvr::video {
 
 struct PlaybackServices {
-    std::function<uint64_t()> now;              // ms; required
-    audio::SoundEngine* sound = nullptr;        // null or not running: no sound
+    std::function<uint64_t()> now;        // ms; required
+    audio::SoundEngine* sound = nullptr;  // null or not running: no sound
 };
 
 class Playback {

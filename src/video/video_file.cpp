@@ -128,8 +128,8 @@ VideoError VideoFile::openStreams(const std::string& path, const VideoLimits& li
         if (st->nb_frames > 0)
             info_.frameCount = st->nb_frames;
         else
-            info_.frameCount = std::llround(static_cast<double>(info_.lengthMs) *
-                                            info_.frameRate / 1000.0);
+            info_.frameCount =
+                std::llround(static_cast<double>(info_.lengthMs) * info_.frameRate / 1000.0);
     }
     if (!info_.hasVideo && !info_.hasAudio) return VideoError::NoStreams;
     return VideoError::None;
@@ -204,8 +204,8 @@ const gfx::Surface* VideoFile::frameAt(int64_t ms, int width, int height) {
     if (ms < 0) ms = 0;
     if (haveShown_) {
         const bool back = ms < shownMs_;
-        const bool farAhead = !ended_ && ms - shownMs_ > kSeekAheadMs &&
-                              (!haveNext_ || nextMs_ <= ms);
+        const bool farAhead =
+            !ended_ && ms - shownMs_ > kSeekAheadMs && (!haveNext_ || nextMs_ <= ms);
         if (back || farAhead) seekTo(ms);
     }
     auto promote = [this] {
@@ -243,14 +243,14 @@ bool VideoFile::convertShown(int w, int h) {
     if (picture_.width() != w || picture_.height() != h) picture_ = gfx::Surface(w, h);
     if (!picture_.valid()) return false;
     sws_ = sws_getCachedContext(sws_, shown_->width, shown_->height,
-                                static_cast<AVPixelFormat>(shown_->format), w, h,
-                                AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr, nullptr, nullptr);
+                                static_cast<AVPixelFormat>(shown_->format), w, h, AV_PIX_FMT_BGRA,
+                                SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (sws_ == nullptr) return false;
     uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(picture_.data()), nullptr, nullptr, nullptr};
     int strides[4] = {w * 4, 0, 0, 0};
     sws_scale(sws_, shown_->data, shown_->linesize, 0, shown_->height, planes, strides);
     // The canvas keeps the top byte clear.
-    for (gfx::Pixel* p = picture_.data(), *end = p + static_cast<size_t>(w) * h; p != end; ++p)
+    for (gfx::Pixel *p = picture_.data(), *end = p + static_cast<size_t>(w) * h; p != end; ++p)
         *p &= 0x00FFFFFF;
     return true;
 }

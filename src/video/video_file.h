@@ -21,10 +21,10 @@ namespace kvr::video {
 
 enum class VideoError {
     None,
-    NotFound,     // no such file, or it cannot be read
-    NotMedia,     // no demuxer recognises it, or it is damaged
-    NoStreams,    // neither a picture nor a sound stream that can be decoded
-    TooLarge,     // the picture is larger than the limits
+    NotFound,   // no such file, or it cannot be read
+    NotMedia,   // no demuxer recognises it, or it is damaged
+    NoStreams,  // neither a picture nor a sound stream that can be decoded
+    TooLarge,   // the picture is larger than the limits
 };
 
 struct VideoLimits {
@@ -37,10 +37,10 @@ struct VideoInfo {
     bool hasVideo = false;
     bool hasAudio = false;
     int width = 0, height = 0;
-    int64_t lengthMs = 0;     // 0 when not known
-    int64_t frameCount = 0;   // 0 for audio only
-    double frameRate = 0;     // frames per second; 0 for audio only
-    std::string codec;        // the picture's codec name ("" for audio only)
+    int64_t lengthMs = 0;    // 0 when not known
+    int64_t frameCount = 0;  // 0 for audio only
+    double frameRate = 0;    // frames per second; 0 for audio only
+    std::string codec;       // the picture's codec name ("" for audio only)
 };
 
 struct OpenVideoResult;

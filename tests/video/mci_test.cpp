@@ -12,7 +12,8 @@ namespace {
 
 TEST(MciParser, ReadsEveryForm) {
     {
-        MciParseResult r = parseMci("open \"C:\\My Clips\\a b.avi\" alias Vid style child parent 42 wait");
+        MciParseResult r =
+            parseMci("open \"C:\\My Clips\\a b.avi\" alias Vid style child parent 42 wait");
         ASSERT_EQ(r.error, MciError::None);
         EXPECT_EQ(r.command.verb, MciVerb::Open);
         EXPECT_EQ(r.command.device, "C:\\My Clips\\a b.avi");

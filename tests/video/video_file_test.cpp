@@ -1,5 +1,7 @@
 // The video decoder and the playback over it: frames by time, seeking, scaling, sizes refused
 // before allocation, damaged files, and timing by the clock and by the mixer.
+#include "video/video_file.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -8,7 +10,6 @@
 #include "audio/sound_engine.h"
 #include "test_video.h"
 #include "video/playback.h"
-#include "video/video_file.h"
 
 namespace kvr::video {
 namespace {
@@ -52,9 +53,8 @@ TEST_F(VideoFileTest, ShowsTheFrameOfEachMomentForwardAndBack) {
     ASSERT_TRUE(r.file);
     VideoFile& f = *r.file;
     // time → frame: inside frames, on their edges, back again (a seek), past the end.
-    const std::pair<int64_t, int> cases[] = {{0, 0},     {99, 0},    {100, 1},  {350, 3},
-                                             {1950, 19}, {300, 3},   {0, 0},    {1450, 14},
-                                             {99999, 19}, {-5, 0}};
+    const std::pair<int64_t, int> cases[] = {{0, 0},   {99, 0}, {100, 1},   {350, 3},    {1950, 19},
+                                             {300, 3}, {0, 0},  {1450, 14}, {99999, 19}, {-5, 0}};
     for (auto [ms, frame] : cases) {
         const gfx::Surface* s = f.frameAt(ms);
         ASSERT_NE(s, nullptr) << ms;
@@ -87,14 +87,15 @@ TEST(VideoFileErrors, RefusesBadInputWithoutCrashing) {
     const std::string bytes((std::istreambuf_iterator<char>(in)), {});
     audio::test::writeBytes(dir.file("truncated.avi"), bytes.substr(0, 400));
     std::string damaged = bytes;
-    for (size_t i = 600; i < damaged.size(); i += 7) damaged[i] = static_cast<char>(damaged[i] ^ 0x5A);
+    for (size_t i = 600; i < damaged.size(); i += 7)
+        damaged[i] = static_cast<char>(damaged[i] ^ 0x5A);
     audio::test::writeBytes(dir.file("damaged.avi"), damaged);
     audio::test::writeBytes(dir.file("text.avi"), "this is not a video at all\n");
     audio::test::writeBytes(dir.file("empty.avi"), "");
     // A raw stream that claims 16,000 × 16,000 pixels.
-    audio::test::writeBytes(dir.file("huge.y4m"),
-                            "YUV4MPEG2 W16000 H16000 F10:1 Ip A1:1 C420jpeg\nFRAME\n" +
-                                std::string(4096, '\x80'));
+    audio::test::writeBytes(
+        dir.file("huge.y4m"),
+        "YUV4MPEG2 W16000 H16000 F10:1 Ip A1:1 C420jpeg\nFRAME\n" + std::string(4096, '\x80'));
 
     EXPECT_EQ(VideoFile::open(dir.file("missing.avi")).error, VideoError::NotFound);
     EXPECT_EQ(VideoFile::open(dir.file("")).error, VideoError::NotFound);

@@ -1,12 +1,14 @@
 // Video objects in the page: the commands, the poster, frames by virtual time in drawing order,
 // the end modes, full screen, the video variables, failures in "CBK_Error", the click actions
 // and the MCI commands.
+#include "presentation/video_objects.h"
+
 #include <gtest/gtest.h>
 
 #include "../audio/audio_test_util.h"
 #include "../presentation/harness.h"
 #include "presentation/commands/video_rules.h"
-#include "presentation/video_objects.h"
+#include "presentation/environment.h"
 #include "test_video.h"
 
 namespace kvr::presentation {
@@ -109,6 +111,15 @@ TEST_F(VideoObjectTest, RewindSpeedScaleAndParameters) {
     h.run("VideoScale(\"vid\",\"0,10\")");  // both must be at least 1
     EXPECT_EQ(v.rect.right, 42);
     h.run("VideoParam(\"vid\",\"  MUTE=on\")\nVideoParam(\"vid\",\"loop=on\")");
+    EnvironmentHost environment(*h.presenter, nullptr, nullptr);
+    h.evaluator.setHost(&environment);
+    h.run(
+        "m = getvideoparam(vid,' MUTE ')\nl = getvideoparam(vid,'loop')\n"
+        "f = getvideoparam(vid,'frame')\nx = getvideoparam(vid,'volume')");
+    EXPECT_EQ(h.number("m"), 1);
+    EXPECT_EQ(h.number("l"), 1);
+    EXPECT_EQ(h.number("f"), 1);  // positions are in frames since VideoParam "frame"
+    EXPECT_EQ(h.number("x"), 0);
     EXPECT_EQ(h.presenter->videos().fullScreen(v), false);
     h.run("VideoParam(\"vid\",\"fullscreen\")");
     EXPECT_TRUE(h.presenter->videos().fullScreen(v));
@@ -131,12 +142,12 @@ TEST_F(VideoObjectTest, EndModes) {
     struct Case {
         int endMode;
         bool loop;
-        int state;       // after the end
-        int frame;       // shown after the end; -1: the poster
+        int state;  // after the end
+        int frame;  // shown after the end; -1: the poster
         const char* page;
     };
     const Case cases[] = {
-        {0, false, 3, 19, "One"}, {1, false, 0, 0, "One"}, {2, false, 3, -1, "One"},
+        {0, false, 3, 19, "One"},  {1, false, 0, 0, "One"}, {2, false, 3, -1, "One"},
         {3, false, -1, -1, "Two"}, {0, true, 2, 5, "One"},
     };
     for (const Case& c : cases) {
@@ -291,11 +302,17 @@ TEST(VideoRules, SettingsSuffixesAndResults) {
         bool flag, toggle;
     };
     const S settings[] = {
-        {"fullscreen", 12, false, true}, {"FullScreen=ON", 12, true, false},
-        {"fullscreen=off", 12, false, false}, {"  loop=on", 13, true, false},
-        {"loop=off", 13, false, false}, {"mute=on", 14, true, false},
-        {"mute=off", 14, false, false}, {"time", 15, false, false},
-        {"frames", 15, true, false}, {"volume=3", -1, false, false}, {"", -1, false, false},
+        {"fullscreen", 12, false, true},
+        {"FullScreen=ON", 12, true, false},
+        {"fullscreen=off", 12, false, false},
+        {"  loop=on", 13, true, false},
+        {"loop=off", 13, false, false},
+        {"mute=on", 14, true, false},
+        {"mute=off", 14, false, false},
+        {"time", 15, false, false},
+        {"frames", 15, true, false},
+        {"volume=3", -1, false, false},
+        {"", -1, false, false},
     };
     for (const S& s : settings) {
         const commands::VideoSetting v = parseVideoSetting(s.text);
@@ -309,10 +326,9 @@ TEST(VideoRules, SettingsSuffixesAndResults) {
     EXPECT_FALSE(commands::splitRelative("RELATIVE").relative);
     const std::pair<const char*, double> results[] = {
         {"playing", -2}, {"3:25", 205}, {"12:5x", 725}, {"stopped", -1}, {"1500", 1500},
-        {"", 0}, {"paused", 0}, {":30", 0}, {"42abc", 42},
+        {"", 0},         {"paused", 0}, {":30", 0},     {"42abc", 42},
     };
-    for (auto [text, value] : results)
-        EXPECT_EQ(commands::mciResultValue(text), value) << text;
+    for (auto [text, value] : results) EXPECT_EQ(commands::mciResultValue(text), value) << text;
     EXPECT_EQ(commands::replaceThis("parent <This> x <This>", "77"), "parent 77 x 77");
     EXPECT_EQ(videoTimeText(205), "03:25");
     EXPECT_EQ(videoTimeText(3725), "1:02:05");

@@ -58,8 +58,7 @@ TEST(VideoInThePlayer, SnapshotsShowTheFrameOfTheirMomentAndTheSoundIsMixed) {
     v.param4 = 1;  // sound on
     page.objects.push_back(v);
     platform::RecordingMessageSink sink;
-    script::compileScript("VideoLoad(\"vid\",\"" + dir.file("clip.avi") +
-                              "\")\nVideoPlay(\"vid\")",
+    script::compileScript("VideoLoad(\"vid\",\"" + dir.file("clip.avi") + "\")\nVideoPlay(\"vid\")",
                           page.enterScript, sink);
     p.pages.push_back(page);
     auto bytes = document::writer::writeProject(p);
@@ -86,7 +85,8 @@ TEST(VideoInThePlayer, SnapshotsShowTheFrameOfTheirMomentAndTheSoundIsMixed) {
 
     Wav w = readWav(dir.file("out.wav"));
     EXPECT_EQ(audio::test::measure(audio::test::slice(w.samples, 0, 9)).left, 0.0);
-    const audio::test::Measure during = audio::test::measure(audio::test::slice(w.samples, 100, 1900));
+    const audio::test::Measure during =
+        audio::test::measure(audio::test::slice(w.samples, 100, 1900));
     EXPECT_NEAR(during.hz, 440, 10);
     EXPECT_GT(during.left, 0.1);
     EXPECT_EQ(audio::test::measure(audio::test::slice(w.samples, 2100, 2300)).left, 0.0);

@@ -8,7 +8,7 @@ namespace kvr::presentation::commands {
 
 std::span<const std::span<const Binding>> allBindings() {
     static const std::array<std::span<const Binding>, 6> groups{
-        objectCommands(), pageCommands(),  animationCommands(),
+        objectCommands(), pageCommands(), animationCommands(),
         windowCommands(), fileCommands(), videoCommands()};
     return groups;
 }

@@ -45,13 +45,9 @@ void videoLoad(CommandContext& ctx, Presenter& presenter) {
 }
 
 void videoPlay(CommandContext& ctx, Presenter& presenter) { operate(ctx, presenter, VIDEO_PLAY); }
-void videoPause(CommandContext& ctx, Presenter& presenter) {
-    operate(ctx, presenter, VIDEO_PAUSE);
-}
+void videoPause(CommandContext& ctx, Presenter& presenter) { operate(ctx, presenter, VIDEO_PAUSE); }
 void videoStop(CommandContext& ctx, Presenter& presenter) { operate(ctx, presenter, VIDEO_STOP); }
-void videoClose(CommandContext& ctx, Presenter& presenter) {
-    operate(ctx, presenter, VIDEO_CLOSE);
-}
+void videoClose(CommandContext& ctx, Presenter& presenter) { operate(ctx, presenter, VIDEO_CLOSE); }
 
 void videoRewind(CommandContext& ctx, Presenter& presenter) {
     const RelativeArgument a = splitRelative(resolved(ctx));
@@ -102,10 +98,10 @@ void mciObject(CommandContext& ctx, Presenter& presenter) {
 }
 
 constexpr Binding kVideoCommands[] = {
-    {"VideoLoad", videoLoad},     {"VideoPlay", videoPlay},     {"VideoPause", videoPause},
-    {"VideoStop", videoStop},     {"VideoRewind", videoRewind}, {"VideoSpeed", videoSpeed},
-    {"VideoScale", videoScale},   {"VideoParam", videoParam},   {"VideoClose", videoClose},
-    {"MCICommand", mciCommand},   {"MCIObject", mciObject},
+    {"VideoLoad", videoLoad},   {"VideoPlay", videoPlay},     {"VideoPause", videoPause},
+    {"VideoStop", videoStop},   {"VideoRewind", videoRewind}, {"VideoSpeed", videoSpeed},
+    {"VideoScale", videoScale}, {"VideoParam", videoParam},   {"VideoClose", videoClose},
+    {"MCICommand", mciCommand}, {"MCIObject", mciObject},
 };
 
 }  // namespace
