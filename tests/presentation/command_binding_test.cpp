@@ -17,11 +17,10 @@ using script::CommandGroup;
 // Groups whose handlers are not registered by the presentation. A group leaves this list when
 // its handlers are bound.
 constexpr CommandGroup kGroupsHandledElsewhere[] = {
-    CommandGroup::ExternalProgram, CommandGroup::Audio,  CommandGroup::SongList,
-    CommandGroup::CdAudio,         CommandGroup::Flash,  CommandGroup::WebBrowser,
-    CommandGroup::ListBox,         CommandGroup::Video,  CommandGroup::Mci,
-    CommandGroup::Printing,        CommandGroup::Speech, CommandGroup::Picture,
-    CommandGroup::Plugin,
+    CommandGroup::ExternalProgram, CommandGroup::Audio,    CommandGroup::SongList,
+    CommandGroup::CdAudio,         CommandGroup::Flash,    CommandGroup::WebBrowser,
+    CommandGroup::ListBox,         CommandGroup::Printing, CommandGroup::Speech,
+    CommandGroup::Picture,         CommandGroup::Plugin,
 };
 
 bool handledElsewhere(CommandGroup group) {
