@@ -54,6 +54,8 @@ public:
     // Closes every slot and the device.
     void stopEngine();
     bool initialised() const { return engine_.running(); }
+    // The engine itself, for sounds that are not in a slot (the sound of videos).
+    SoundEngine& engine() { return engine_; }
     int status() const { return status_; }
     int lastError() const { return lastError_; }
     void setAccurateMp3(bool on) { options_.accurateMp3 = on; }

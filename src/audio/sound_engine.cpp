@@ -42,6 +42,7 @@ void SoundEngine::stop() {
     feeder_.clear();
     mixer_.clear();  // no callback runs any more: the mixer lets go of every stream at once
     voices_.clear();
+    collectedEnds_.clear();
     releasing_.clear();
     running_ = false;
 }
@@ -143,10 +144,16 @@ void SoundEngine::handle(const MixerEvent& event, std::vector<VoiceId>* ended) {
 }
 
 std::vector<VoiceId> SoundEngine::poll() {
-    std::vector<VoiceId> ended;
+    std::vector<VoiceId> ended = std::move(collectedEnds_);
+    collectedEnds_.clear();
     MixerEvent event;
     while (mixer_.receive(event)) handle(event, &ended);
     return ended;
+}
+
+void SoundEngine::collect() {
+    MixerEvent event;
+    while (mixer_.receive(event)) handle(event, &collectedEnds_);
 }
 
 }  // namespace kvr::audio

@@ -55,6 +55,9 @@ public:
     bool ended(VoiceId voice) const;
     // The voices that reached their end since the last call.
     std::vector<VoiceId> poll();
+    // Takes the mixer's events now, so that stopped voices are let go of; the ends it finds are
+    // kept for the next poll(). For users of voices outside the poll timer (videos).
+    void collect();
 
     Mixer& mixer() { return mixer_; }
 
@@ -75,6 +78,7 @@ private:
     std::unordered_map<VoiceId, Voice> voices_;
     // Stopped voices whose stream the mixer may still read, until it says it let go.
     std::unordered_map<VoiceId, std::shared_ptr<VoiceStream>> releasing_;
+    std::vector<VoiceId> collectedEnds_;  // ends collect() found, for poll()
 };
 
 }  // namespace kvr::audio

@@ -3,6 +3,7 @@
 #include "audio/song_list.h"
 #include "platform/host_window.h"
 #include "presentation/presenter.h"
+#include "presentation/video_objects.h"
 
 namespace kvr::presentation {
 
@@ -85,13 +86,16 @@ double EnvironmentHost::environment(EnvFunction function, const std::vector<std:
         if (o == nullptr) return -1;
         return (o->hidden == 0 && o->shown != 0) ? 1 : 0;
     }
-    // No object has a picture view, scroll bars or a video player here: the figures are 0.
+    case EnvFunction::GetVideoParam: {
+        ObjectRecord* o = object();
+        return o != nullptr && args.size() >= 2 ? presenter_.videos().parameter(*o, args[1]) : 0;
+    }
+    // No object has a picture view or scroll bars here: the figures are 0.
     case EnvFunction::ImageScrollX:
     case EnvFunction::ImageScrollY:
     case EnvFunction::ImageWidth:
     case EnvFunction::ImageHeight:
-    case EnvFunction::ScrollBarSize:
-    case EnvFunction::GetVideoParam: return 0;
+    case EnvFunction::ScrollBarSize: return 0;
     default: break;
     }
     return fallback_ ? fallback_->environment(function, args)

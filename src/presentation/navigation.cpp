@@ -12,6 +12,7 @@
 #include "presentation/media_playback.h"
 #include "presentation/painters.h"
 #include "presentation/presenter.h"
+#include "presentation/video_objects.h"
 #include "script/evaluator.h"
 #include "script/runner.h"
 
@@ -33,7 +34,8 @@ Presenter::Presenter(document::Project& project, PresenterServices services)
     : stage_(project),
       services_(std::move(services)),
       pictures_(std::make_unique<PictureCache>()),
-      media_(std::make_unique<MediaPlayback>(*this)) {
+      media_(std::make_unique<MediaPlayback>(*this)),
+      videos_(std::make_unique<VideoObjects>(*this)) {
     // The song list shuffles from the clock the page shows (fixed in a headless run).
     media_->random().seed(static_cast<uint32_t>(clock().secondsSinceEpoch()));
 }
@@ -86,6 +88,7 @@ void Presenter::shutDown() {
     pageTimerMode_ = 0;
     enterPending_ = false;
     takeDownPage();
+    videos_->shutDown();
 }
 
 void Presenter::takeDownPage() {
@@ -94,6 +97,7 @@ void Presenter::takeDownPage() {
     stopFades(*page);
     stopGifs(*page);
     dropEffects(*page);
+    videos_->closePage(*page);
     for (ObjectRecord& object : page->objects) {
         ObjectRuntime& rt = stage_.runtime(object);
         if (object.kind == KIND_BITMAP && rt.externalPicture) {
@@ -199,6 +203,7 @@ void Presenter::enterObject(ObjectRecord& object) {
         document::Animation(object).autoPlay())
         startGif(object, 0);
     if (object.kind == KIND_EFFECT) enterEffect(object);
+    if (object.kind == KIND_MCI && object.styleA == 0) videos_->enterMciObject(object);
 }
 
 void Presenter::enterObjects(Page& page) {

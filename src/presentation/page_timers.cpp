@@ -6,6 +6,7 @@
 #include "platform/message_box.h"
 #include "presentation/media_playback.h"
 #include "presentation/presenter.h"
+#include "presentation/video_objects.h"
 #include "script/runner.h"
 
 namespace kvr::presentation {
@@ -69,7 +70,7 @@ void Presenter::runObjectScript(ObjectRecord& object) {
 }
 
 bool Presenter::onTimer(int id) {
-    if (gifTick(id)) return true;
+    if (gifTick(id) || videos_->onTimer(id)) return true;
     if (media_->onTimer(id)) return true;
     switch (id) {
     case TIMER_PAGE: firePageTimer(); return true;

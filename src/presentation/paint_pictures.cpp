@@ -8,6 +8,7 @@
 #include "presentation/gif_decoder.h"
 #include "presentation/painters.h"
 #include "presentation/picture_math.h"
+#include "presentation/video_objects.h"
 
 namespace kvr::presentation {
 
@@ -148,6 +149,8 @@ void paintBitmap(PaintContext& pc, DrawTarget& t) {
 }
 
 void paintVideoPoster(PaintContext& pc, DrawTarget& t) {
+    // A player that shows its picture covers the object; otherwise the poster shows.
+    if (pc.videos != nullptr && pc.videos->paintFrame(pc, t)) return;
     if (t.object.picture(1).empty()) return;
     pictureRule(pc, t);
 }

@@ -41,6 +41,7 @@ struct PaintContext {
     gfx::FontLibrary* fonts;  // null: text draws nothing
     PictureCache& pictures;
     const std::function<std::string(const std::string&)>* expandPath = nullptr;
+    class VideoObjects* videos = nullptr;  // null: Video objects show their poster only
 };
 
 struct DrawTarget {

@@ -42,6 +42,7 @@ namespace kvr::audio {
 class PlaybackService;
 class MediaActions;
 class SongList;
+class SoundEngine;
 }  // namespace kvr::audio
 
 namespace kvr::script {
@@ -57,6 +58,7 @@ namespace kvr::presentation {
 
 class ApplicationHost;
 class MediaPlayback;
+class VideoObjects;
 
 // The window timer identifiers of pages and scripts. The main window's own timers use other
 // identifiers.
@@ -124,6 +126,8 @@ struct PresenterServices {
     // user cancels; empty: every edit counts as cancelled.
     std::function<std::optional<std::vector<std::string>>(const std::vector<std::string>&)>
         editSongList;
+    // The mixer that plays the sound of videos; null (or not running): videos play silent.
+    audio::SoundEngine* sound = nullptr;
 };
 
 enum class NavigationMode : int { First = 0, Last = 1, Previous = 2, Next = 3 };
@@ -220,6 +224,9 @@ public:
     void stopGifs(Page& page);
     // Showing a GIF plays it again from its first frame; hiding it stops it.
     void showGif(ObjectRecord& object, bool shown);
+
+    // ---- Video objects and MCI devices (video_objects.cpp) ----
+    VideoObjects& videos() { return *videos_; }
 
     // ---- Fading out (fades.cpp) ----
     // Starts fading `object` of `page` from `start` (1 for an object drawn blended, else 0: it is
@@ -322,6 +329,7 @@ private:
     platform::SystemWallClock systemClock_;
     std::unique_ptr<class PictureCache> pictures_;
     std::shared_ptr<effects::RandomSource> effectRandom_;
+    std::unique_ptr<VideoObjects> videos_;
     bool mastersEntered_ = false;
     bool enterPending_ = false;
     int pageTimerMode_ = 0;

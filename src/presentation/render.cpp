@@ -6,14 +6,15 @@
 #include "presentation/metafile_objects.h"
 #include "presentation/painters.h"
 #include "presentation/presenter.h"
+#include "presentation/video_objects.h"
 
 namespace kvr::presentation {
 
 namespace {
 
 PaintContext contextFor(gfx::Canvas& canvas, Stage& stage, PresenterServices& services,
-                        PictureCache& pictures) {
-    return PaintContext{canvas, stage, services.fonts, pictures, &services.expandPath};
+                        PictureCache& pictures, VideoObjects* videos = nullptr) {
+    return PaintContext{canvas, stage, services.fonts, pictures, &services.expandPath, videos};
 }
 
 // The object a clone draws: the one its text names, unless that is the clone itself or
@@ -62,6 +63,7 @@ void Presenter::paintArea(gfx::Surface& frame, const gfx::Rect& area) {
     drawLayer(canvas, stage_.masterPage());
     drawLayer(canvas, *page);
     drawLayer(canvas, stage_.masterLayer());
+    videos_->paintOverlay(canvas);
     if (settings.drawBorder != 0) {
         canvas.selectPen(gfx::Pen{gfx::PenStyle::Solid, 1, 0x000000});
         canvas.moveTo(client.left, client.top);
@@ -146,7 +148,7 @@ void Presenter::drawObject(gfx::Canvas& canvas, ObjectRecord& object, int dx, in
         if (object.hidden != 0 || object.shown == 0) return;
         if (!eff.empty() && !canvas.rectVisible(gfx::normalized(eff))) return;
     }
-    PaintContext pc = contextFor(canvas, stage_, services_, *pictures_);
+    PaintContext pc = contextFor(canvas, stage_, services_, *pictures_, videos_.get());
     DrawTarget target{object, stage_.runtime(object), eff, forClone};
     canvas.save();
     if (object.kind == KIND_PLUGIN) {

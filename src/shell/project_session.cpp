@@ -11,6 +11,7 @@
 #include "presentation/media_playback.h"
 #include "presentation/picture_files.h"
 #include "presentation/presenter.h"
+#include "presentation/video_objects.h"
 #include "shell/audio_page_media.h"
 #include "shell/cursor_images.h"
 #include "shell/host_path.h"
@@ -161,6 +162,7 @@ ProjectSession::ProjectSession(LoadedProject project, SessionServices services,
     ps.clock = m.services.platform.clock.get();
     ps.audio = m.services.audio;
     ps.songList = m.services.songList;
+    if (m.services.audio) ps.sound = &m.services.audio->engine();
     if (m.services.audio)
         m.media = std::make_unique<AudioPageMedia>(*m.services.audio, ps.hostFileName);
     ps.media = m.media.get();
@@ -205,6 +207,7 @@ ProjectSession::ProjectSession(LoadedProject project, SessionServices services,
                              platform.messages.get(),
                              platform.dialogs.get(),
                              &m.presenter->songList()});
+    if (m.sounds) m.sounds->setVideos(&m.presenter->videos());
     is.media = m.sounds.get();
     if (m.sounds) m.presenter->services().mediaActions = &m.sounds->executor();
     is.codepage = m.services.codepage;
@@ -303,6 +306,8 @@ void ProjectSession::notePointer(const platform::InputEvent& event) {
 void ProjectSession::pointerMove(int x, int y) { parts_->interaction->pointerMove(x, y); }
 
 bool ProjectSession::pointerDown(int x, int y, bool doubleClick) {
+    // A full-screen video covers the page: the click only leaves full screen.
+    if (presenter().videos().leaveFullScreen()) return true;
     return parts_->interaction->pointerDown(x, y, doubleClick);
 }
 

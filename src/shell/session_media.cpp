@@ -51,4 +51,10 @@ void SessionMediaActions::seekStream(int deltaMs) {
     service_.seek(audio::PlaybackService::kStreamSlot, deltaMs, true);
 }
 
+void SessionMediaActions::video(document::ObjectRecord& target,
+                                presentation::VideoOperation operation) {
+    if (videos_ != nullptr)
+        presentation::performVideoClick(*videos_, target, static_cast<int>(operation) + 1);
+}
+
 }  // namespace kvr::shell

@@ -5,6 +5,7 @@
 #include "audio/media_actions.h"
 #include "document/project.h"
 #include "presentation/interaction.h"
+#include "presentation/video_objects.h"
 
 namespace kvr::shell {
 
@@ -19,14 +20,16 @@ public:
     void playOrResumeStream() override;
     void togglePauseStream() override;
     void seekStream(int deltaMs) override;
-    // Video objects have no player here yet: their click modes do nothing.
-    void video(document::ObjectRecord&, presentation::VideoOperation) override {}
+    // The click modes of Video objects go to the presenter's video players.
+    void video(document::ObjectRecord& target, presentation::VideoOperation operation) override;
+    void setVideos(presentation::VideoObjects* videos) { videos_ = videos; }
 
     audio::MediaActions& executor() { return executor_; }
 
 private:
     audio::PlaybackService& service_;
     audio::MediaActions executor_;
+    presentation::VideoObjects* videos_ = nullptr;
 };
 
 }  // namespace kvr::shell

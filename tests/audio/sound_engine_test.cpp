@@ -50,6 +50,18 @@ TEST_F(EngineTest, PlaysAtLevelAndFrequencyThenEnds) {
     EXPECT_EQ(engine_.mixedFrames(v), 22050);
 }
 
+TEST_F(EngineTest, CollectKeepsTheEndsForPoll) {
+    VoiceId ending = engine_.play(sine(), {});
+    VoiceId stopped = engine_.play(sine(), {});
+    device_.pull(100);
+    engine_.stop(stopped);
+    device_.pull(600);
+    engine_.collect();  // lets go of the stopped voice, and sees the other one end
+    EXPECT_TRUE(engine_.ended(ending));
+    EXPECT_EQ(engine_.poll(), std::vector<VoiceId>{ending});
+    EXPECT_TRUE(engine_.poll().empty());
+}
+
 TEST_F(EngineTest, VolumeAndPanShapeTheLevels) {
     struct Case {
         float volume, pan, left, right;

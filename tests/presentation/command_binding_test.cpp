@@ -17,10 +17,9 @@ using script::CommandGroup;
 // Groups whose handlers are not registered by the presentation. A group leaves this list when
 // its handlers are bound.
 constexpr CommandGroup kGroupsHandledElsewhere[] = {
-    CommandGroup::ExternalProgram, CommandGroup::Flash,  CommandGroup::WebBrowser,
-    CommandGroup::ListBox,         CommandGroup::Video,  CommandGroup::Mci,
-    CommandGroup::Printing,        CommandGroup::Speech, CommandGroup::Picture,
-    CommandGroup::Plugin,
+    CommandGroup::ExternalProgram, CommandGroup::Flash,    CommandGroup::WebBrowser,
+    CommandGroup::ListBox,         CommandGroup::Printing, CommandGroup::Speech,
+    CommandGroup::Picture,         CommandGroup::Plugin,
 };
 // Single rows of bound groups whose handlers come with another part: the audio visualization
 // object's commands.

@@ -7,9 +7,9 @@
 namespace kvr::presentation::commands {
 
 std::span<const std::span<const Binding>> allBindings() {
-    static const std::array<std::span<const Binding>, 6> groups{
+    static const std::array<std::span<const Binding>, 7> groups{
         objectCommands(), pageCommands(), animationCommands(),
-        windowCommands(), fileCommands(), mediaCommands()};
+        windowCommands(), fileCommands(), mediaCommands(), videoCommands()};
     return groups;
 }
 
