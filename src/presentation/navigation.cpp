@@ -34,8 +34,8 @@ Presenter::Presenter(document::Project& project, PresenterServices services)
     : stage_(project),
       services_(std::move(services)),
       pictures_(std::make_unique<PictureCache>()),
-      media_(std::make_unique<MediaPlayback>(*this)),
-      videos_(std::make_unique<VideoObjects>(*this)) {
+      videos_(std::make_unique<VideoObjects>(*this)),
+      media_(std::make_unique<MediaPlayback>(*this)) {
     // The song list shuffles from the clock the page shows (fixed in a headless run).
     media_->random().seed(static_cast<uint32_t>(clock().secondsSinceEpoch()));
 }
