@@ -10,7 +10,10 @@
 #include "platform/message_box.h"
 #include "presentation/edit_box.h"
 #include "presentation/painters.h"
+#include "presentation/picture_scrollbars.h"
+#include "presentation/picture_window.h"
 #include "presentation/presenter.h"
+#include "presentation/transitions.h"
 #include "script/evaluator.h"
 #include "script/runner.h"
 
@@ -78,6 +81,7 @@ void Presenter::shutDown() {
         killTimer(id);
     pageTimerMode_ = 0;
     enterPending_ = false;
+    if (transition_) transition_->stop();
     takeDownPage();
 }
 
@@ -86,6 +90,7 @@ void Presenter::takeDownPage() {
     if (page == nullptr) return;
     stopFades(*page);
     stopGifs(*page);
+    if (scrollBars_) scrollBars_->removeAll(*this);
     for (ObjectRecord& object : page->objects) {
         ObjectRuntime& rt = stage_.runtime(object);
         if (object.kind == KIND_BITMAP && rt.externalPicture) {
@@ -143,10 +148,11 @@ void Presenter::switchPage(int x, int y, int mode, const std::string& name) {
         killTimer(scriptTimerId(slot));
     }
     pageTimerMode_ = 0;
+    prepareTransition();
     const bool changed =
         mode == -1 ? goToPageNamed(name, true) : goToPage(static_cast<NavigationMode>(mode));
     enterPage();
-    invalidateAll();
+    if (!runTransition()) invalidateAll();
     if (changed) runEnterScript(1);
 }
 
@@ -158,9 +164,10 @@ void Presenter::pageCommand(const std::string& rawName) {
     pageTimerMode_ = 0;
     std::string name = rawName;
     if (name == "<File>" && services_.currentFile) name = services_.currentFile();
+    prepareTransition();
     const bool changed = goToPageNamed(name, true);
     enterPage();
-    invalidateAll();
+    if (!runTransition()) invalidateAll();
     if (changed) runEnterScript(1);
 }
 
@@ -207,6 +214,9 @@ void Presenter::enterPage() {
     if (page == nullptr) return;
     stopGifs(*page);
     enterObjects(*page);
+    for (ObjectRecord& object : page->objects)
+        if (object.kind == KIND_BITMAP || object.kind == KIND_VIDEO)
+            pictureScrollBars().build(*this, object);
     logPage("page_enter", *page);
     updatePageMirrors();
 

@@ -5,6 +5,7 @@
 #include "platform/event_loop.h"
 #include "platform/message_box.h"
 #include "presentation/presenter.h"
+#include "presentation/transitions.h"
 #include "script/runner.h"
 
 namespace kvr::presentation {
@@ -87,6 +88,7 @@ bool Presenter::onTimer(int id) {
         }
         return true;
     case TIMER_CLOCK: refreshClock(); return true;
+    case TIMER_TRANSITION: transitionTick(); return true;
     default: return false;
     }
 }
@@ -113,10 +115,11 @@ void Presenter::firePageTimer() {
         invalidateAll();
     } else {
         if (services_.runner != nullptr) services_.runner->setPageChanged();
+        prepareTransition();
         const bool changed = goToPageNamed(target, true);
         // A name that finds no page still re-creates the current page's components.
         enterPage();
-        invalidateAll();
+        if (!runTransition()) invalidateAll();
         if (changed) runEnterScript(1);
     }
 }

@@ -13,6 +13,7 @@
 #include "document/kinds.h"
 #include "document/name_lookup.h"
 #include "document/project.h"
+#include "presentation/picture_transform.h"
 #include "gfx/geometry.h"
 #include "presentation/matrix_cells.h"
 
@@ -75,6 +76,8 @@ struct ObjectRuntime {
     bool gifDecoded = false;
     // A Bitmap whose picture was read from a file on page entry (released on page leave).
     bool externalPicture = false;
+    // Resizing, zooming and rotating the picture (set up by the first transform).
+    TransformState transform;
 };
 
 class Stage {

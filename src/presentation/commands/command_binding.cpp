@@ -7,8 +7,9 @@
 namespace kvr::presentation::commands {
 
 std::span<const std::span<const Binding>> allBindings() {
-    static const std::array<std::span<const Binding>, 5> groups{
-        objectCommands(), pageCommands(), animationCommands(), windowCommands(), fileCommands()};
+    static const std::array<std::span<const Binding>, 7> groups{
+        objectCommands(), pageCommands(),    animationCommands(), windowCommands(),
+        fileCommands(),   pictureCommands(), pluginCommands()};
     return groups;
 }
 
