@@ -256,6 +256,9 @@ void PictureTransformer::zoom(int64_t percent, ObjectRecord& source) {
             source.scroll.y = rescale(source.scroll.y, now.cy, old.cy);
         }
     }
+    // The scaled position is kept inside the range the new size allows, so the bars' positions
+    // stay within their ranges.
+    if (&source == &object_) setScroll(object_.scroll.x, object_.scroll.y);
     presenter_.pictureScrollBars().build(presenter_, object_);
 }
 
