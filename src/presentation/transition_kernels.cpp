@@ -24,11 +24,17 @@ int32_t clampCount(int64_t value, int32_t limit) {
     return static_cast<int32_t>(std::clamp<int64_t>(value, 0, limit));
 }
 
-uint32_t mix(uint32_t a, uint32_t b, uint32_t alpha) {
-    const uint32_t inv = 255 - alpha;
-    const uint32_t rb = (((a & 0xFF00FF) * inv + (b & 0xFF00FF) * alpha) >> 8) & 0xFF00FF;
-    const uint32_t g = (((a & 0x00FF00) * inv + (b & 0x00FF00) * alpha) >> 8) & 0x00FF00;
-    return rb | g;
+// (a × (255 − alpha) + b × alpha) >> 8 on every byte: 16-bit lanes, which the compiler turns
+// into vector code.
+void crossFade(const uint32_t* a, const uint32_t* b, uint32_t* out, size_t pixels, uint32_t alpha) {
+    const uint8_t* pa = reinterpret_cast<const uint8_t*>(a);
+    const uint8_t* pb = reinterpret_cast<const uint8_t*>(b);
+    uint8_t* po = reinterpret_cast<uint8_t*>(out);
+    const uint16_t keep = static_cast<uint16_t>(255 - alpha), take = static_cast<uint16_t>(alpha);
+    const size_t bytes = pixels * sizeof(uint32_t);
+    for (size_t i = 0; i < bytes; ++i)
+        po[i] = static_cast<uint8_t>(
+            static_cast<uint16_t>(static_cast<uint16_t>(pa[i] * keep) + static_cast<uint16_t>(pb[i] * take)) >> 8);
 }
 
 void maskDissolve(const TransitionFrames& f, int64_t n, int64_t r, const TransitionMask& mask) {
@@ -36,23 +42,29 @@ void maskDissolve(const TransitionFrames& f, int64_t n, int64_t r, const Transit
     int64_t a = 255 * r / n;
     if (mask.inverted) a = 255 - a;
     const bool haveMask = mask.bytes != nullptr && mask.width > 0 && mask.height > 0;
+    if (!haveMask) {
+        // A missing mask reads as 0 everywhere.
+        const bool takesNew = mask.inverted && 0 < a;
+        copyAll(f.output, takesNew ? f.newPage : f.oldPage);
+        return;
+    }
+    // The mask column of every window column, and for each mask byte whether it takes the new
+    // page, are worked out once per step.
+    std::vector<int32_t> columns(static_cast<size_t>(w));
+    for (int32_t x = 0; x < w; ++x)
+        columns[x] = static_cast<int32_t>(mask.stretched ? int64_t{x} * mask.width / w
+                                                         : x % mask.width);
+    uint32_t takes[256];
+    for (int m = 0; m < 256; ++m) takes[m] = (mask.inverted ? m < a : m > a) ? ~0u : 0u;
     for (int32_t y = 0; y < h; ++y) {
         uint32_t* out = f.output.row(y);
         const uint32_t* o = f.oldPage.row(y);
         const uint32_t* nw = f.newPage.row(y);
-        if (!haveMask) {
-            // A missing mask reads as 0 everywhere.
-            const bool takesNew = mask.inverted ? 0 < a : false;
-            std::memcpy(out, takesNew ? nw : o, static_cast<size_t>(w) * sizeof(uint32_t));
-            continue;
-        }
         const int64_t my = mask.stretched ? int64_t{y} * mask.height / h : y % mask.height;
         const uint8_t* mrow = mask.bytes + static_cast<size_t>(my) * mask.width;
         for (int32_t x = 0; x < w; ++x) {
-            const int64_t mx = mask.stretched ? int64_t{x} * mask.width / w : x % mask.width;
-            const int64_t m = mrow[mx];
-            const bool takesNew = mask.inverted ? m < a : m > a;
-            out[x] = takesNew ? nw[x] : o[x];
+            const uint32_t select = takes[mrow[columns[x]]];
+            out[x] = (nw[x] & select) | (o[x] & ~select);
         }
     }
 }
@@ -160,11 +172,7 @@ void renderSteppedEffect(int effect, const TransitionFrames& f, int64_t n, int64
         return;
     case 12: {  // cross-fade
         const uint32_t alpha = static_cast<uint32_t>(std::min<int64_t>(255, 255 * (n - r) / n));
-        const size_t count = o.pixels.size();
-        const uint32_t* a = o.pixels.data();
-        const uint32_t* b = nw.pixels.data();
-        uint32_t* d = out.pixels.data();
-        for (size_t i = 0; i < count; ++i) d[i] = mix(a[i], b[i], alpha);
+        crossFade(o.pixels.data(), nw.pixels.data(), out.pixels.data(), o.pixels.size(), alpha);
         return;
     }
     default: copyAll(out, o); return;
@@ -242,9 +250,14 @@ void renderBurn(const TransitionFrames& f, const BurnField& field, double t) {
     const uint32_t* nw = f.newPage.pixels.data();
     uint32_t* out = f.output.pixels.data();
     const int32_t* hs = field.heights.data();
+    // The field is smooth, so these branches are well predicted.
     for (size_t i = 0; i < count; ++i) {
         const int64_t v = hs[i];
-        out[i] = v < e - 30 ? nw[i] : v < e - 20 ? kRed : v < e - 10 ? kYellow : v < e ? kOrange : o[i];
+        out[i] = v < e - 30   ? nw[i]
+                 : v < e - 20 ? kRed
+                 : v < e - 10 ? kYellow
+                 : v < e      ? kOrange
+                              : o[i];
     }
 }
 

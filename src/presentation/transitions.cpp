@@ -24,7 +24,9 @@ PageTransition::PageTransition(platform::EventLoop* loop) : loop_(loop) {
     for (int i = 0; i < 4; ++i) rand_.next();
 }
 
-PageTransition::~PageTransition() { stop(); }
+// The loop may already be gone when the view is: its timer is not touched here (a tick that
+// finds no transition kills it).
+PageTransition::~PageTransition() = default;
 
 bool PageTransition::prepare(const gfx::Surface& oldPage, TransitionSettings settings) {
     if (busy_ || settings.effect < 1) return false;
