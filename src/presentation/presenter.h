@@ -261,6 +261,9 @@ public:
     PictureScrollBars& pictureScrollBars();
     // The picture window (ViewImage), created on first use.
     PictureWindow& pictureWindow();
+    // A picture-bearing object was moved: a new size refits its picture, a move takes its
+    // scroll bars along.
+    void followPicture(ObjectRecord& object, bool sizeChanged);
     // Renders the whole current page into a new client-sized surface.
     gfx::Surface renderOffscreen();
 

@@ -3,6 +3,7 @@
 // original player; here they are composited over the painted page before it is presented.
 #include "gfx/surface.h"
 #include "presentation/picture_scrollbars.h"
+#include "presentation/picture_transform_ops.h"
 #include "presentation/picture_window.h"
 #include "presentation/presenter.h"
 #include "presentation/transition_library.h"
@@ -23,6 +24,17 @@ PictureWindow& Presenter::pictureWindow() {
 PictureScrollBars& Presenter::pictureScrollBars() {
     if (!scrollBars_) scrollBars_ = std::make_unique<PictureScrollBars>();
     return *scrollBars_;
+}
+
+void Presenter::followPicture(ObjectRecord& object, bool sizeChanged) {
+    if (sizeChanged) {
+        PictureTransformer(*this, object)
+            .resizeToRect({object.rect.left, object.rect.top, object.rect.right, object.rect.bottom});
+        return;
+    }
+    const bool hasBars = scrollBars_ && (scrollBars_->find(object, true) != nullptr ||
+                                         scrollBars_->find(object, false) != nullptr);
+    if (hasBars) scrollBars_->build(*this, object);
 }
 
 bool Presenter::transitionBusy() const { return transition_ && transition_->busy(); }

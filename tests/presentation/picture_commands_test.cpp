@@ -245,3 +245,16 @@ TEST_F(PictureCommands, PluginCommandsWithoutAHostDoNothing) {
     EXPECT_EQ(h.number("n"), 3);
     EXPECT_TRUE(h.messages.entries().empty());
 }
+
+TEST_F(PictureCommands, MovingAndSizingFollowThePicture) {
+    // A new size refits the picture of a transformed object.
+    h.run("MoveObject(\"Pic\",\"50,60,100,40\")");
+    EXPECT_EQ(rect(*pic), (gfx::Rect{50, 60, 150, 100}));
+    EXPECT_EQ(pic->picture(2).width, 100);
+    EXPECT_EQ(pic->picture(2).height, 40);
+    // A move takes the viewer's scroll bar along.
+    h.run("MoveObject(\"View\",\"20,100\")");
+    const PictureScrollBars::Bar* bar = h.presenter->pictureScrollBars().find(*view, true);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->strip, (gfx::Rect{20, 160, 220, 176}));
+}
