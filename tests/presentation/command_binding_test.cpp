@@ -20,8 +20,7 @@ constexpr CommandGroup kGroupsHandledElsewhere[] = {
     CommandGroup::ExternalProgram, CommandGroup::Audio,  CommandGroup::SongList,
     CommandGroup::CdAudio,         CommandGroup::Flash,  CommandGroup::WebBrowser,
     CommandGroup::ListBox,         CommandGroup::Video,  CommandGroup::Mci,
-    CommandGroup::Printing,        CommandGroup::Speech, CommandGroup::Picture,
-    CommandGroup::Plugin,
+    CommandGroup::Printing,        CommandGroup::Speech,
 };
 
 bool handledElsewhere(CommandGroup group) {
