@@ -23,10 +23,16 @@ namespace {
 
 constexpr const char* kRecursionMessage = "Recursion in Script reached 50 levels.";
 
-std::string replaceAll(std::string text, std::string_view from, std::string_view to) {
-    for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
-        text.replace(at, from.size(), to);
-    return text;
+std::string replaceAll(const std::string& text, std::string_view from, std::string_view to) {
+    if (from.empty()) return text;
+    std::string out;
+    size_t start = 0;
+    for (size_t at; (at = text.find(from, start)) != std::string::npos; start = at + from.size()) {
+        out.append(text, start, at - start);
+        out.append(to);
+    }
+    out.append(text, start);
+    return out;
 }
 
 }  // namespace
@@ -268,7 +274,7 @@ void Presenter::runEnterScript(uint32_t delayMs) {
 
 void Presenter::followLink(const std::string& address) {
     auto decode = [](std::string text) {
-        return ascii::trimCopy(replaceAll(std::move(text), "%20", " "), ascii::kLineBlanks);
+        return ascii::trimCopy(replaceAll(text, "%20", " "), ascii::kLineBlanks);
     };
     if (address.rfind("page:", 0) == 0) {
         const std::string target = decode(address.substr(5));
