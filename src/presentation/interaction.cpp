@@ -14,6 +14,7 @@
 #include "platform/event_loop.h"
 #include "presentation/hit_test.h"
 #include "presentation/matrix_cells.h"
+#include "presentation/picture_scrollbars.h"
 #include "presentation/presenter.h"
 #include "script/evaluator.h"
 #include "script/runner.h"
@@ -92,11 +93,15 @@ void Interaction::pageEntered() {
 
 void Interaction::pointerMove(int x, int y) {
     lastPointer_ = {x, y};
+    // A picture scroll bar's thumb follows the pointer while held.
+    if (presenter_.pictureScrollBars().drag(presenter_, x, y)) return;
     if (dragScroll_ != nullptr) {
         ObjectRecord& o = *dragScroll_;
         const gfx::Point want{dragScrollStart_.x + (x - pressPoint_.x),
                               dragScrollStart_.y + (y - pressPoint_.y)};
         const gfx::Point limited = limitPictureScroll(o, want);
+        presenter_.pictureScrollBars().setPosition(presenter_, o, true, limited.x);
+        presenter_.pictureScrollBars().setPosition(presenter_, o, false, limited.y);
         o.scroll = {limited.x, limited.y};
         presenter_.invalidateAll();
         return;
@@ -127,6 +132,10 @@ void Interaction::pointerMove(int x, int y) {
 
 bool Interaction::pointerDown(int x, int y, bool doubleClick) {
     lastPointer_ = {x, y};
+    // The transition layer covers the page: a press on it ends the transition, and the picture
+    // scroll bars lie over the page too.
+    if (presenter_.pressTransition()) return true;
+    if (presenter_.pictureScrollBars().press(presenter_, x, y)) return true;
     if (BubbleHelp::Effect e = bubble_.hide(); e.changed || e.stopTimer) {
         if (services_.loop) services_.loop->killTimer(TIMER_BUBBLE);
         if (e.changed) {
@@ -166,6 +175,7 @@ bool Interaction::pointerDown(int x, int y, bool doubleClick) {
 
 void Interaction::pointerUp(int x, int y) {
     lastPointer_ = {x, y};
+    if (presenter_.pictureScrollBars().release(presenter_)) return;
     if (dragScroll_ != nullptr) dragScroll_ = nullptr;
     if (services_.capturePointer) services_.capturePointer(false);
     if (BubbleHelp::Effect e = bubble_.hide(); e.changed || e.stopTimer) {

@@ -11,8 +11,11 @@
 #include "presentation/edit_box.h"
 #include "presentation/media_playback.h"
 #include "presentation/painters.h"
+#include "presentation/picture_scrollbars.h"
+#include "presentation/picture_window.h"
 #include "presentation/presenter.h"
 #include "presentation/video_objects.h"
+#include "presentation/transitions.h"
 #include "script/evaluator.h"
 #include "script/runner.h"
 
@@ -22,10 +25,16 @@ namespace {
 
 constexpr const char* kRecursionMessage = "Recursion in Script reached 50 levels.";
 
-std::string replaceAll(std::string text, std::string_view from, std::string_view to) {
-    for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
-        text.replace(at, from.size(), to);
-    return text;
+std::string replaceAll(const std::string& text, std::string_view from, std::string_view to) {
+    if (from.empty()) return text;
+    std::string out;
+    size_t start = 0;
+    for (size_t at; (at = text.find(from, start)) != std::string::npos; start = at + from.size()) {
+        out.append(text, start, at - start);
+        out.append(to);
+    }
+    out.append(text, start);
+    return out;
 }
 
 }  // namespace
@@ -87,6 +96,7 @@ void Presenter::shutDown() {
         killTimer(id);
     pageTimerMode_ = 0;
     enterPending_ = false;
+    if (transition_) transition_->stop();
     takeDownPage();
     videos_->shutDown();
 }
@@ -98,6 +108,7 @@ void Presenter::takeDownPage() {
     stopGifs(*page);
     dropEffects(*page);
     videos_->closePage(*page);
+    if (scrollBars_) scrollBars_->removeAll(*this);
     for (ObjectRecord& object : page->objects) {
         ObjectRuntime& rt = stage_.runtime(object);
         if (object.kind == KIND_BITMAP && rt.externalPicture) {
@@ -155,10 +166,11 @@ void Presenter::switchPage(int x, int y, int mode, const std::string& name) {
         killTimer(scriptTimerId(slot));
     }
     pageTimerMode_ = 0;
+    prepareTransition();
     const bool changed =
         mode == -1 ? goToPageNamed(name, true) : goToPage(static_cast<NavigationMode>(mode));
     enterPage();
-    invalidateAll();
+    if (!runTransition()) invalidateAll();
     if (changed) runEnterScript(1);
 }
 
@@ -170,9 +182,10 @@ void Presenter::pageCommand(const std::string& rawName) {
     pageTimerMode_ = 0;
     std::string name = rawName;
     if (name == "<File>" && services_.currentFile) name = services_.currentFile();
+    prepareTransition();
     const bool changed = goToPageNamed(name, true);
     enterPage();
-    invalidateAll();
+    if (!runTransition()) invalidateAll();
     if (changed) runEnterScript(1);
 }
 
@@ -221,6 +234,9 @@ void Presenter::enterPage() {
     if (page == nullptr) return;
     stopGifs(*page);
     enterObjects(*page);
+    for (ObjectRecord& object : page->objects)
+        if (object.kind == KIND_BITMAP || object.kind == KIND_VIDEO)
+            pictureScrollBars().build(*this, object);
     logPage("page_enter", *page);
     updatePageMirrors();
 
@@ -273,7 +289,7 @@ void Presenter::runEnterScript(uint32_t delayMs) {
 
 void Presenter::followLink(const std::string& address) {
     auto decode = [](std::string text) {
-        return ascii::trimCopy(replaceAll(std::move(text), "%20", " "), ascii::kLineBlanks);
+        return ascii::trimCopy(replaceAll(text, "%20", " "), ascii::kLineBlanks);
     };
     if (address.rfind("page:", 0) == 0) {
         const std::string target = decode(address.substr(5));

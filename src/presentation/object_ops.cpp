@@ -107,6 +107,9 @@ void Presenter::moveGuarded(Page& page, ObjectRecord& object, int left, int top,
     object.rect.top = top;
     object.rect.right = gfx::clampCoord(left + width);
     object.rect.bottom = gfx::clampCoord(top + height);
+    if (object.kind == KIND_BITMAP || object.kind == KIND_POLYGON ||
+        object.kind == KIND_OUTLINE_HOT_SPOT)
+        followPicture(object, sizeChanged);
     (void)sizeChanged;  // picture views and hosted windows follow once those components exist
     stage_.runtime(object).layoutValid = false;
 }

@@ -7,6 +7,7 @@
 #include "presentation/media_playback.h"
 #include "presentation/presenter.h"
 #include "presentation/video_objects.h"
+#include "presentation/transitions.h"
 #include "script/runner.h"
 
 namespace kvr::presentation {
@@ -91,6 +92,7 @@ bool Presenter::onTimer(int id) {
         return true;
     case TIMER_CLOCK: refreshClock(); return true;
     case TIMER_EFFECTS: effectTick(); return true;
+    case TIMER_TRANSITION: transitionTick(); return true;
     default: return false;
     }
 }
@@ -117,10 +119,11 @@ void Presenter::firePageTimer() {
         invalidateAll();
     } else {
         if (services_.runner != nullptr) services_.runner->setPageChanged();
+        prepareTransition();
         const bool changed = goToPageNamed(target, true);
         // A name that finds no page still re-creates the current page's components.
         enterPage();
-        invalidateAll();
+        if (!runTransition()) invalidateAll();
         if (changed) runEnterScript(1);
     }
 }

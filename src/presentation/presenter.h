@@ -59,6 +59,10 @@ namespace kvr::presentation {
 class ApplicationHost;
 class MediaPlayback;
 class VideoObjects;
+class PageTransition;
+class PictureWindow;
+class PictureScrollBars;
+class PluginHost;
 
 // The window timer identifiers of pages and scripts. The main window's own timers use other
 // identifiers.
@@ -108,6 +112,8 @@ struct PresenterServices {
     std::function<std::string()> currentFile;
     // Makes a file chosen in a file dialog the application's current file.
     std::function<void(const std::string&)> setCurrentFile;
+    // The folder the project comes from (transition libraries are looked for there).
+    std::string playerFolder;
     // Closes the player as the Exit command does (the exit timer).
     std::function<void()> exitPlayer;
     // The date and time that clock objects show; null: the system clock.
@@ -128,6 +134,7 @@ struct PresenterServices {
         editSongList;
     // The mixer that plays the sound of videos; null (or not running): videos play silent.
     audio::SoundEngine* sound = nullptr;
+    PluginHost* plugins = nullptr;  // hosted plug-in objects; null: none is loaded
 };
 
 enum class NavigationMode : int { First = 0, Last = 1, Previous = 2, Next = 3 };
@@ -268,6 +275,36 @@ public:
     // The size of `text` in an object's font.
     gfx::Size measureText(const document::Font& font, std::string_view text);
 
+    // ---- Layers over the page (view_layers.cpp) ----
+    // The picture scroll bars, the page transition and the picture window, drawn over a frame
+    // that `paint` has brought up to date.
+    void paintLayers(gfx::Surface& frame);
+    // True once after a layer changed: the frame must be presented again even when no page
+    // area was invalid.
+    bool takeLayersChanged() {
+        const bool changed = layersChanged_;
+        layersChanged_ = false;
+        return changed;
+    }
+    void noteLayersChanged() { layersChanged_ = true; }
+    // The page transition of the page being left: prepared before a switch from the page as it
+    // is drawn, run after it with the new page drawn off screen. False when none runs.
+    void prepareTransition();
+    bool runTransition();
+    bool transitionBusy() const;
+    // A press on the transition layer ends it (true when one was busy).
+    bool pressTransition();
+    PageTransition& transition();
+    // The scroll bars of pictures in viewer mode.
+    PictureScrollBars& pictureScrollBars();
+    // The picture window (ViewImage), created on first use.
+    PictureWindow& pictureWindow();
+    // A picture-bearing object was moved: a new size refits its picture, a move takes its
+    // scroll bars along.
+    void followPicture(ObjectRecord& object, bool sizeChanged);
+    // Renders the whole current page into a new client-sized surface.
+    gfx::Surface renderOffscreen();
+
     // ---- Invalid area ----
     void invalidate(const gfx::Rect& area);
     void invalidate(const script::ScreenRect& area) {
@@ -309,6 +346,7 @@ private:
     void firePageTimer();
     void fadeTick();
     void effectTick();
+    void transitionTick();
     bool gifTick(int id);
     uint32_t gifInterval(ObjectRecord& object, int frame);
     int fadeTimerFor(const Page& page) const;
@@ -343,6 +381,10 @@ private:
     std::unique_ptr<MediaPlayback> media_;
     std::unordered_map<const Page*, int> fadingCount_;
     std::function<void()> pageEnteredHook_;
+    std::unique_ptr<PageTransition> transition_;
+    std::unique_ptr<PictureWindow> pictureWindow_;
+    std::unique_ptr<PictureScrollBars> scrollBars_;
+    bool layersChanged_ = false;
 };
 
 // Window timer of script timer slot 0..3.

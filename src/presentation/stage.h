@@ -13,6 +13,7 @@
 #include "document/kinds.h"
 #include "document/name_lookup.h"
 #include "document/project.h"
+#include "presentation/picture_transform.h"
 #include "gfx/geometry.h"
 #include "presentation/matrix_cells.h"
 
@@ -79,6 +80,8 @@ struct ObjectRuntime {
     std::shared_ptr<class EffectView> effect;
     // A Metafile's picture as last rendered for its size.
     std::shared_ptr<class MetafileView> metafile;
+    // Resizing, zooming and rotating the picture (set up by the first transform).
+    TransformState transform;
 };
 
 class Stage {

@@ -151,6 +151,7 @@ ProjectSession::ProjectSession(LoadedProject project, SessionServices services,
     ps.hostFileName = [&m](const std::string& expanded) { return m.hostName(expanded); };
     ps.loadPicture = [](const std::string& path) { return presentation::loadPictureFile(path); };
     ps.imagesFolder = m.paths->folders().srcDir + "/Images";
+    ps.playerFolder = m.paths->folders().srcDir;
     // The application's current file: empty at start, then the file last chosen in a dialog.
     std::string* currentFile = m.services.currentFile ? m.services.currentFile : &m.ownCurrentFile;
     ps.currentFile = [currentFile] { return *currentFile; };
@@ -283,7 +284,9 @@ void ProjectSession::present(bool all) {
     }
     if (all) m.presenter->invalidateAll();
     gfx::Rect painted = m.presenter->paint(m.frame);
-    if (painted.empty() && !all) return;
+    const bool layersChanged = m.presenter->takeLayersChanged();
+    if (painted.empty() && !all && !layersChanged) return;
+    m.presenter->paintLayers(m.frame);
     m.interaction->paintOverlay(m.frame);
     window.present(
         platform::FrameView{m.frame.data(), m.frame.width(), m.frame.height(), m.frame.width()});

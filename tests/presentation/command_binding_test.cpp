@@ -19,7 +19,6 @@ using script::CommandGroup;
 constexpr CommandGroup kGroupsHandledElsewhere[] = {
     CommandGroup::ExternalProgram, CommandGroup::Flash,    CommandGroup::WebBrowser,
     CommandGroup::ListBox,         CommandGroup::Printing, CommandGroup::Speech,
-    CommandGroup::Picture,         CommandGroup::Plugin,
 };
 // Single rows of bound groups whose handlers come with another part: the audio visualization
 // object's commands.
