@@ -14,8 +14,8 @@
 #include "presentation/picture_scrollbars.h"
 #include "presentation/picture_window.h"
 #include "presentation/presenter.h"
-#include "presentation/video_objects.h"
 #include "presentation/transitions.h"
+#include "presentation/video_objects.h"
 #include "script/evaluator.h"
 #include "script/runner.h"
 

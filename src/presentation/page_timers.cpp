@@ -6,8 +6,8 @@
 #include "platform/message_box.h"
 #include "presentation/media_playback.h"
 #include "presentation/presenter.h"
-#include "presentation/video_objects.h"
 #include "presentation/transitions.h"
+#include "presentation/video_objects.h"
 #include "script/runner.h"
 
 namespace kvr::presentation {

@@ -58,8 +58,7 @@ void paintBar(gfx::Canvas& c, const PictureScrollBars::Bar& bar, int heldPart) {
                        forward | (heldPart == 1 ? gfx::dfcs::kPushed | gfx::dfcs::kFlat : 0));
     const ThumbGeometry thumb = thumbOf(bar);
     if (!thumb.shown) return;
-    if (heldPart == -2)
-        c.fillRect(partRect(bar, kArrow, thumb.start), gfx::Brush::solid(0x808080));
+    if (heldPart == -2) c.fillRect(partRect(bar, kArrow, thumb.start), gfx::Brush::solid(0x808080));
     if (heldPart == 3)
         c.fillRect(partRect(bar, thumb.start + thumb.length, length - kArrow),
                    gfx::Brush::solid(0x808080));
@@ -153,12 +152,14 @@ void PictureScrollBars::build(Presenter& presenter, ObjectRecord& object) {
         gfx::Rect{object.rect.left, object.rect.top, object.rect.right, object.rect.bottom});
     Entry entry{&object, {}};
     if (picture.cx != r.width()) {
-        Bar bar{true, scrollInfoFor(r.width(), picture.cx, object.scroll.x),
+        Bar bar{true,
+                scrollInfoFor(r.width(), picture.cx, object.scroll.x),
                 {r.left, r.bottom, r.right, gfx::clampCoord(int64_t{r.bottom} + kThickness)}};
         entry.bars.push_back(bar);
     }
     if (picture.cy != r.height()) {
-        Bar bar{false, scrollInfoFor(r.height(), picture.cy, object.scroll.y),
+        Bar bar{false,
+                scrollInfoFor(r.height(), picture.cy, object.scroll.y),
                 {r.right, r.top, gfx::clampCoord(int64_t{r.right} + kThickness), r.bottom}};
         entry.bars.push_back(bar);
     }
@@ -199,7 +200,8 @@ bool PictureScrollBars::press(Presenter& presenter, int x, int y) {
         if (!shown(*e->object)) continue;
         for (const Bar& b : e->bars) {
             if (!b.strip.contains(x, y)) continue;
-            const int64_t along = b.horizontal ? int64_t{x} - b.strip.left : int64_t{y} - b.strip.top;
+            const int64_t along =
+                b.horizontal ? int64_t{x} - b.strip.left : int64_t{y} - b.strip.top;
             const int64_t length = alongLength(b);
             const ThumbGeometry thumb = thumbOf(b);
             ObjectRecord& object = *e->object;
@@ -235,7 +237,8 @@ bool PictureScrollBars::drag(Presenter& presenter, int x, int y) {
     const ThumbGeometry thumb = thumbOf(*bar);
     const int64_t track = alongLength(*bar) - 2 * kArrow;
     const int64_t along =
-        (held_.horizontal ? int64_t{x} - bar->strip.left : int64_t{y} - bar->strip.top) - held_.grab;
+        (held_.horizontal ? int64_t{x} - bar->strip.left : int64_t{y} - bar->strip.top) -
+        held_.grab;
     const ScrollInfo& i = bar->info;
     const int64_t room = i.maximum - i.minimum + 1 - i.page;
     const int64_t free = track - thumb.length;

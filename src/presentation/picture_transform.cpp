@@ -82,16 +82,17 @@ std::optional<TransformGeometry> transformGeometry(const TransformInput& in, int
     const double cw = in.current.cx, ch = in.current.cy;
     const RealBox now = turnBox({-cw * rx, -ch * ry, cw - cw * rx, ch - ch * ry}, in.angle);
     const double fx = share(now.x0, now.x1), fy = share(now.y0, now.y1);
-    const int64_t px = floorCoord(fx * (static_cast<double>(in.rect.right) - in.rect.left) +
-                                  in.rect.left + 0.5);
-    const int64_t py = floorCoord(fy * (static_cast<double>(in.rect.bottom) - in.rect.top) +
-                                  in.rect.top + 0.5);
+    const int64_t px =
+        floorCoord(fx * (static_cast<double>(in.rect.right) - in.rect.left) + in.rect.left + 0.5);
+    const int64_t py =
+        floorCoord(fy * (static_cast<double>(in.rect.bottom) - in.rect.top) + in.rect.top + 0.5);
     const double d = w * rx, e = h * ry;
     const RealBox turned = turnBox({-d, -e, w - d, h - e}, angle);
     gfx::Rect box = integerBox(turned);
     if (box.right <= box.left || box.bottom <= box.top) return std::nullopt;
     const double gx = share(turned.x0, turned.x1), gy = share(turned.y0, turned.y1);
-    const int64_t lx = floorCoord(gx * (static_cast<double>(box.right) - box.left) + box.left + 0.5);
+    const int64_t lx =
+        floorCoord(gx * (static_cast<double>(box.right) - box.left) + box.left + 0.5);
     const int64_t ly = floorCoord(gy * (static_cast<double>(box.bottom) - box.top) + box.top + 0.5);
     box = gfx::offset(box, gfx::clampCoord(px - lx), gfx::clampCoord(py - ly));
     TransformGeometry g;

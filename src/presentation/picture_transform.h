@@ -40,7 +40,7 @@ gfx::Rect integerBox(const RealBox& box);
 
 // The result of placing a picture of size w × h at angle a so that the origin stays put.
 struct TransformGeometry {
-    gfx::Rect box;              // the new object rectangle (the turned picture's bounding box)
+    gfx::Rect box;               // the new object rectangle (the turned picture's bounding box)
     gfx::Point originInPicture;  // the origin inside the new unturned picture
     gfx::Point originInBox;      // the origin inside `box`
 };

@@ -98,12 +98,12 @@ bool PictureTransformer::apply(int64_t w64, int64_t h64, double degrees, bool re
     TransformState& s = presenter_.stage().runtime(object_).transform;
     const double a = normaliseAngle(degrees);
     int32_t w = toSize(w64), h = toSize(h64);
-    const TransformInput input{baseSize(),
-                               {s.originX, s.originY},
-                               {s.width, s.height},
-                               s.angle,
-                               {object_.rect.left, object_.rect.top, object_.rect.right,
-                                object_.rect.bottom}};
+    const TransformInput input{
+        baseSize(),
+        {s.originX, s.originY},
+        {s.width, s.height},
+        s.angle,
+        {object_.rect.left, object_.rect.top, object_.rect.right, object_.rect.bottom}};
     const std::optional<TransformGeometry> g = transformGeometry(input, w, h, a);
     if (!g) return false;
     const gfx::Rect box = g->box;
@@ -152,9 +152,9 @@ bool PictureTransformer::apply(int64_t w64, int64_t h64, double degrees, bool re
             outline = transformOutline(object_.pathPoints, {object_.pathWidth, object_.pathHeight},
                                        {w, h}, g->originInPicture, g->originInBox, a);
             if (hasPicture) {
-                const gfx::Size maskSize = picture3.empty()
-                                               ? gfx::Size{toSize(box.width()), toSize(box.height())}
-                                               : gfx::Size{picture3.width, picture3.height};
+                const gfx::Size maskSize =
+                    picture3.empty() ? gfx::Size{toSize(box.width()), toSize(box.height())}
+                                     : gfx::Size{picture3.width, picture3.height};
                 if (!clipMaskToOutline(picture3, maskSize, outline)) return false;
             }
         }
@@ -249,8 +249,8 @@ void PictureTransformer::zoom(int64_t percent, ObjectRecord& source) {
             const gfx::Size now = shownSize();
             auto rescale = [](int32_t v, int32_t to, int32_t from) {
                 if (from <= 0) return v;
-                return gfx::clampCoord(static_cast<int64_t>(
-                    std::floor(static_cast<double>(v) * to / from + 0.5)));
+                return gfx::clampCoord(
+                    static_cast<int64_t>(std::floor(static_cast<double>(v) * to / from + 0.5)));
             };
             source.scroll.x = rescale(source.scroll.x, now.cx, old.cx);
             source.scroll.y = rescale(source.scroll.y, now.cy, old.cy);

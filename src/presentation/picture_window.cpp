@@ -12,7 +12,8 @@ bool PictureWindow::show(const document::Picture& picture, bool centre, gfx::Siz
     if (!surface.valid()) return false;
     const uint8_t* src = picture.rgb.data();
     gfx::Pixel* dst = surface.data();
-    for (size_t i = 0, n = static_cast<size_t>(picture.width) * picture.height; i < n; ++i, src += 3)
+    for (size_t i = 0, n = static_cast<size_t>(picture.width) * picture.height; i < n;
+         ++i, src += 3)
         dst[i] = (gfx::Pixel{src[0]} << 16) | (gfx::Pixel{src[1]} << 8) | src[2];
     surface_ = std::move(surface);
     if (centre)

@@ -13,9 +13,9 @@
 #include "document/kinds.h"
 #include "document/name_lookup.h"
 #include "document/project.h"
-#include "presentation/picture_transform.h"
 #include "gfx/geometry.h"
 #include "presentation/matrix_cells.h"
+#include "presentation/picture_transform.h"
 
 namespace kvr::presentation {
 

@@ -33,8 +33,9 @@ void crossFade(const uint32_t* a, const uint32_t* b, uint32_t* out, size_t pixel
     const uint16_t keep = static_cast<uint16_t>(255 - alpha), take = static_cast<uint16_t>(alpha);
     const size_t bytes = pixels * sizeof(uint32_t);
     for (size_t i = 0; i < bytes; ++i)
-        po[i] = static_cast<uint8_t>(
-            static_cast<uint16_t>(static_cast<uint16_t>(pa[i] * keep) + static_cast<uint16_t>(pb[i] * take)) >> 8);
+        po[i] = static_cast<uint8_t>(static_cast<uint16_t>(static_cast<uint16_t>(pa[i] * keep) +
+                                                           static_cast<uint16_t>(pb[i] * take)) >>
+                                     8);
 }
 
 void maskDissolve(const TransitionFrames& f, int64_t n, int64_t r, const TransitionMask& mask) {
@@ -52,8 +53,8 @@ void maskDissolve(const TransitionFrames& f, int64_t n, int64_t r, const Transit
     // page, are worked out once per step.
     std::vector<int32_t> columns(static_cast<size_t>(w));
     for (int32_t x = 0; x < w; ++x)
-        columns[x] = static_cast<int32_t>(mask.stretched ? int64_t{x} * mask.width / w
-                                                         : x % mask.width);
+        columns[x] =
+            static_cast<int32_t>(mask.stretched ? int64_t{x} * mask.width / w : x % mask.width);
     uint32_t takes[256];
     for (int m = 0; m < 256; ++m) takes[m] = (mask.inverted ? m < a : m > a) ? ~0u : 0u;
     for (int32_t y = 0; y < h; ++y) {
@@ -134,7 +135,8 @@ void renderSteppedEffect(int effect, const TransitionFrames& f, int64_t n, int64
         copyRows(out, rows, o, rows, h - rows);
         return;
     case 4:  // wipe right
-        for (int32_t y = 0; y < h; ++y) splitRow(out.row(y), nw.row(y), 0, columns, o.row(y), columns, w);
+        for (int32_t y = 0; y < h; ++y)
+            splitRow(out.row(y), nw.row(y), 0, columns, o.row(y), columns, w);
         return;
     case 5:  // wipe left
         for (int32_t y = 0; y < h; ++y)
@@ -153,7 +155,8 @@ void renderSteppedEffect(int effect, const TransitionFrames& f, int64_t n, int64
             splitRow(out.row(y), nw.row(y), w - columns, columns, o.row(y), columns, w);
         return;
     case 9:  // slide left
-        for (int32_t y = 0; y < h; ++y) splitRow(out.row(y), o.row(y), 0, w - columns, nw.row(y), 0, w);
+        for (int32_t y = 0; y < h; ++y)
+            splitRow(out.row(y), o.row(y), 0, w - columns, nw.row(y), 0, w);
         return;
     case 10:  // blinds
     case 11:  // sliding blinds
@@ -326,7 +329,8 @@ void renderRoll(const TransitionFrames& f, const RollTable& roll, double t, bool
     const TransitionPicture& source = rollIn ? f.newPage : f.oldPage;
     const TransitionPicture& target = rollIn ? f.oldPage : f.newPage;
     const int64_t start = rollIn ? int64_t{-2} * h : h;
-    const int64_t position = start + static_cast<int64_t>(std::floor((rollIn ? 3.0 : -3.0) * h * t));
+    const int64_t position =
+        start + static_cast<int64_t>(std::floor((rollIn ? 3.0 : -3.0) * h * t));
     // Rows below the roll show the source flat, rows above it the target; on the roll the
     // source's rows are bent around the cylinder (compressed towards its far side) and shaded.
     const int64_t firstBent = roll.vertical[0];

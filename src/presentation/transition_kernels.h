@@ -23,9 +23,7 @@ struct TransitionPicture {
     static TransitionPicture create(int32_t width, int32_t height);
     bool empty() const { return pixels.empty(); }
     uint32_t* row(int32_t y) { return pixels.data() + static_cast<size_t>(y) * width; }
-    const uint32_t* row(int32_t y) const {
-        return pixels.data() + static_cast<size_t>(y) * width;
-    }
+    const uint32_t* row(int32_t y) const { return pixels.data() + static_cast<size_t>(y) * width; }
 };
 
 // The three pictures of a transition, all of one size (the kernels check that).

@@ -15,7 +15,8 @@ Fn symbol(void* handle, const char* name) {
 }
 
 void addWithSharedObject(std::vector<std::string>& out, const std::string& path) {
-    if (path.size() > 4 && ascii::equalsNoCase(std::string_view(path).substr(path.size() - 4), ".dll"))
+    if (path.size() > 4 &&
+        ascii::equalsNoCase(std::string_view(path).substr(path.size() - 4), ".dll"))
         out.push_back(path.substr(0, path.size() - 4) + ".so");
     out.push_back(path);
 }

@@ -1,7 +1,7 @@
 // A transition library (effect 18): a shared library whose exports, each optional, receive the
 // three pictures and their size and fill the output picture step by step:
-//   void SetBuffer(void* output);  void SetBufferIn(void* oldPage);  void SetBufferOut(void* newPage);
-//   void SetDim(int width, int height);  void SetType(int param1);  void Next(float t);
+//   void SetBuffer(void* output);  void SetBufferIn(void* oldPage);  void SetBufferOut(void*
+//   newPage); void SetDim(int width, int height);  void SetType(int param1);  void Next(float t);
 // The pictures are bottom-up 32-bit buffers (blue, green, red, unused).
 #pragma once
 

@@ -91,8 +91,8 @@ void PageTransition::render() {
         break;
     default: {
         const TransitionMask mask{settings_.mask.empty() ? nullptr : settings_.mask.data(),
-                                  settings_.maskWidth, settings_.maskHeight,
-                                  settings_.param1 != 0, settings_.param2 != 0};
+                                  settings_.maskWidth, settings_.maskHeight, settings_.param1 != 0,
+                                  settings_.param2 != 0};
         renderSteppedEffect(settings_.effect, frames, steps_, remaining_, mask);
         break;
     }

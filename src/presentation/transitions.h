@@ -30,7 +30,7 @@ inline constexpr int TIMER_TRANSITION = 123456;
 
 // The settings of the page being left.
 struct TransitionSettings {
-    int effect = 0;           // 0 or less: none
+    int effect = 0;            // 0 or less: none
     int64_t durationMs = 500;  // negative: −duration steps of 1 ms
     std::vector<uint8_t> mask;
     int32_t maskWidth = 0, maskHeight = 0;

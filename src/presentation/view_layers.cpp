@@ -29,7 +29,8 @@ PictureScrollBars& Presenter::pictureScrollBars() {
 void Presenter::followPicture(ObjectRecord& object, bool sizeChanged) {
     if (sizeChanged) {
         PictureTransformer(*this, object)
-            .resizeToRect({object.rect.left, object.rect.top, object.rect.right, object.rect.bottom});
+            .resizeToRect(
+                {object.rect.left, object.rect.top, object.rect.right, object.rect.bottom});
         return;
     }
     const bool hasBars = scrollBars_ && (scrollBars_->find(object, true) != nullptr ||
@@ -57,13 +58,15 @@ void Presenter::prepareTransition() {
     const int64_t maskBytes = int64_t{page->transitionMaskWidth} * page->transitionMaskHeight;
     if (page->transitionMaskWidth > 0 && page->transitionMaskHeight > 0 &&
         maskBytes <= static_cast<int64_t>(page->transitionMask.size())) {
-        settings.mask.assign(page->transitionMask.begin(), page->transitionMask.begin() + maskBytes);
+        settings.mask.assign(page->transitionMask.begin(),
+                             page->transitionMask.begin() + maskBytes);
         settings.maskWidth = page->transitionMaskWidth;
         settings.maskHeight = page->transitionMaskHeight;
     }
     if (settings.effect == 18 && !page->transitionPicture.empty()) {
-        const std::string name = services_.expandPath ? services_.expandPath(page->transitionPicture)
-                                                      : page->transitionPicture;
+        const std::string name = services_.expandPath
+                                     ? services_.expandPath(page->transitionPicture)
+                                     : page->transitionPicture;
         for (std::string& candidate : transitionLibraryCandidates(name, services_.playerFolder))
             settings.libraryCandidates.push_back(
                 services_.hostFileName ? services_.hostFileName(candidate) : candidate);

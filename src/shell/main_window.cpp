@@ -22,8 +22,8 @@ MainWindow::MainWindow(ShellServices services, LoadedProject project, StartReque
         options.soundfont = services_.soundfont;
         options.accurateMp3 = settings.accurateMp3 != 0;
         audio_ = std::make_unique<audio::PlaybackService>(*services_.platform.audio, host, options);
-        audio_->setCdOpener(audio::PlaybackService::cdOpenerFor(services_.drives.cdFolder.value_or(""),
-                                                                options, &services_.log));
+        audio_->setCdOpener(audio::PlaybackService::cdOpenerFor(
+            services_.drives.cdFolder.value_or(""), options, &services_.log));
     }
     session_ = makeSession(std::move(project));
     services_.platform.loop->setHandler(this);

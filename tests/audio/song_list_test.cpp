@@ -53,7 +53,9 @@ TEST(ListFile, FormatsReadTheirEntries) {
          {"a", "", "b", ""}},
         {"bare line feeds do not end a line", ListFormat::TXT, "a\nb", {"a\nb"}},
         {"an empty file has no entry", ListFormat::M3L, "", {}},
-        {"the last line needs no line end", ListFormat::M3L, "a\r\nb",
+        {"the last line needs no line end",
+         ListFormat::M3L,
+         "a\r\nb",
          {"C:\\Music\\a", "C:\\Music\\b"}},
     };
     for (const Case& c : cases)

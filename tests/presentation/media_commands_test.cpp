@@ -24,8 +24,8 @@ struct MediaCommands : ::testing::Test {
     Harness h;
     audio::test::TempDir dir;
     audio::test::PulledDevice device;
-    audio::PlaybackService service{device, audio::PlaybackHost{&h.messages, nullptr, &h.loop, false},
-                                   {}};
+    audio::PlaybackService service{
+        device, audio::PlaybackHost{&h.messages, nullptr, &h.loop, false}, {}};
     std::unique_ptr<audio::MediaActions> actions;
 
     void SetUp() override {
@@ -60,9 +60,9 @@ TEST_F(MediaCommands, VolumeIsClampedAndPublished) {
         const char* script;
         int volume;
     };
-    const Step steps[] = {{"VolumeUp(\"98\")", 98}, {"VolumeUp(\"\")", 100},
+    const Step steps[] = {{"VolumeUp(\"98\")", 98},   {"VolumeUp(\"\")", 100},
                           {"VolumeUp(\"150\")", 100}, {"VolumeUp(\"3\")", 3},
-                          {"VolumeDown()", 0},       {"VolumeUp(\"-5\")", 0}};
+                          {"VolumeDown()", 0},        {"VolumeUp(\"-5\")", 0}};
     for (const Step& s : steps) {
         run(s.script);
         EXPECT_EQ(service.volume(), s.volume) << s.script;
@@ -177,10 +177,11 @@ TEST_F(MediaCommands, StreamDetailsAndTagsReachTheVariables) {
     if (!audio::test::haveTool("lame")) GTEST_SKIP() << "lame is not installed";
     const std::string wav = path("stereo.wav"), mp3 = path("song.mp3");
     audio::test::writeSine(wav, 440, 2.0, 44100, 2);
-    ASSERT_TRUE(audio::test::encode("lame --quiet -b 128 -m s --id3v1-only --tt 'Rock & Roll' "
-                                    "--ta Band --tl Disc --ty 1999 --tg 17 '" +
-                                        wav + "' '" + mp3 + "'",
-                                    mp3));
+    ASSERT_TRUE(
+        audio::test::encode("lame --quiet -b 128 -m s --id3v1-only --tt 'Rock & Roll' "
+                            "--ta Band --tl Disc --ty 1999 --tg 17 '" +
+                                wav + "' '" + mp3 + "'",
+                            mp3));
     run("AudioOpen(\"" + mp3 + "\",\"\")");
     play(600);
     h.presenter->media().onTimer(TIMER_MEDIA_MONITOR);

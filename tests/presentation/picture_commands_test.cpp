@@ -211,7 +211,8 @@ TEST_F(PictureCommands, ReplaceImageReadersAndRemoval) {
         .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     h.run("ReplaceImage(\"Pic\",\"" + (temp / "photo.png").string() + "\")");
     ASSERT_EQ(h.messages.entries().size(), 1u);
-    EXPECT_EQ(h.messages.entries()[0].request.text, "Cannot load image:\n" + (temp / "photo.png").string());
+    EXPECT_EQ(h.messages.entries()[0].request.text,
+              "Cannot load image:\n" + (temp / "photo.png").string());
     // Removing the picture of an object with an outline makes it an outline hot spot.
     pic->outlinePoints = {{0, 0}, {10, 0}, {10, 10}};
     h.run("ReplaceImage(\"Pic\",\"\")");
@@ -232,7 +233,8 @@ TEST_F(PictureCommands, PictureWindowIsALayer) {
     EXPECT_EQ(frame.at(200, 150), 0xFFFF00u);
     h.run("ViewImage(\"" + (temp / "shown.gif").string() + "\",\"\")");
     ASSERT_EQ(h.messages.entries().size(), 1u);
-    EXPECT_EQ(h.messages.entries()[0].request.text, "Cannot open image " + (temp / "shown.gif").string());
+    EXPECT_EQ(h.messages.entries()[0].request.text,
+              "Cannot open image " + (temp / "shown.gif").string());
     EXPECT_TRUE(window.shown());  // the earlier picture stays
 }
 

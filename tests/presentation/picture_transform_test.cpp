@@ -1,12 +1,13 @@
 // Picture transform arithmetic: angles, turned boxes, the geometry that keeps the origin in
 // place, the rotation resampler and its mask, the outline, and the scroll bar ranges.
+#include "presentation/picture_transform.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
 #include "presentation/picture_scrollbars.h"
-#include "presentation/picture_transform.h"
 
 namespace kvr::presentation {
 namespace {
@@ -27,9 +28,8 @@ TEST(PictureTransform, NormalisesAngles) {
     const double inf = std::numeric_limits<double>::infinity();
     const struct {
         double in, out;
-    } cases[] = {{0, 0},         {-30, 330},   {450.5, 90.5},         {360, 0},
-                 {720, 0},       {-360, 0},    {std::nan(""), 0},     {inf, 0},
-                 {-inf, 0},      {-1e-20, 0}};
+    } cases[] = {{0, 0},    {-30, 330},        {450.5, 90.5}, {360, 0},  {720, 0},
+                 {-360, 0}, {std::nan(""), 0}, {inf, 0},      {-inf, 0}, {-1e-20, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.in);
         EXPECT_EQ(normaliseAngle(c.in), c.out);
@@ -67,7 +67,7 @@ TEST(PictureTransform, GeometryKeepsTheOriginInPlace) {
     // 33°: the box grows to hold the turned corners, and the origin stays on the page point.
     const auto g33 = transformGeometry(unturned, 200, 100, 33);
     ASSERT_TRUE(g33);
-    EXPECT_EQ(g33->box.width(), 223);  // 200·cos 33° + 100·sin 33° = 222.2
+    EXPECT_EQ(g33->box.width(), 223);   // 200·cos 33° + 100·sin 33° = 222.2
     EXPECT_EQ(g33->box.height(), 194);  // 200·sin 33° + 100·cos 33° = 192.8
     EXPECT_EQ(g33->box.left + g33->originInBox.x, 110);
     EXPECT_EQ(g33->box.top + g33->originInBox.y, 70);
@@ -149,10 +149,9 @@ TEST(PictureScrollBars, RangesAndConversions) {
     const struct {
         int code;
         int64_t position;
-    } codes[] = {{SCROLL_LINE_BACK, -101},    {SCROLL_LINE_FORWARD, -99},
-                 {SCROLL_PAGE_BACK, -300},    {SCROLL_PAGE_FORWARD, 100},
-                 {SCROLL_THUMB_TRACK, 42},    {SCROLL_TOP, -100},
-                 {SCROLL_BOTTOM, 0},          {SCROLL_END, -100}};
+    } codes[] = {{SCROLL_LINE_BACK, -101},   {SCROLL_LINE_FORWARD, -99}, {SCROLL_PAGE_BACK, -300},
+                 {SCROLL_PAGE_FORWARD, 100}, {SCROLL_THUMB_TRACK, 42},   {SCROLL_TOP, -100},
+                 {SCROLL_BOTTOM, 0},         {SCROLL_END, -100}};
     for (const auto& c : codes) EXPECT_EQ(positionForCode(wide, c.code, 42), c.position) << c.code;
 }
 

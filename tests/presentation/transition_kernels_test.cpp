@@ -1,11 +1,11 @@
 // The transition kernels: step counts, the stepped effects at their first and last steps, and the
 // progress effects at t = 0 and t = 1, on 1×1, odd-sized and ordinary pictures.
+#include "presentation/transition_kernels.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-
-#include "presentation/transition_kernels.h"
 
 namespace kvr::presentation {
 namespace {
@@ -41,8 +41,8 @@ TEST(TransitionSteps, StepTableAndIntervals) {
         int64_t duration, steps;
         uint32_t interval;
     } cases[] = {
-        {0, 4, 1},     {199, 4, 49},   {200, 8, 25},    {299, 8, 37},   {300, 12, 25},
-        {500, 16, 31}, {599, 16, 37},  {600, 18, 33},   {999, 18, 55},  {1000, 20, 50},
+        {0, 4, 1},      {199, 4, 49},   {200, 8, 25},   {299, 8, 37},  {300, 12, 25},
+        {500, 16, 31},  {599, 16, 37},  {600, 18, 33},  {999, 18, 55}, {1000, 20, 50},
         {1200, 26, 46}, {1399, 26, 53}, {1400, 30, 46}, {-7, 7, 1},
     };
     for (const Case& c : cases) {
@@ -119,8 +119,8 @@ TEST(TransitionKernels, MaskDissolveThresholds) {
 TEST(TransitionKernels, CrossFadeAlpha) {
     Frames f(3, 3);
     renderSteppedEffect(12, f.view(), 16, 16, {});  // alpha 0
-    EXPECT_EQ(f.output.row(1)[1], 0x0F1F2Fu);        // old × 255 >> 8
-    renderSteppedEffect(12, f.view(), 4, 2, {});     // alpha 127
+    EXPECT_EQ(f.output.row(1)[1], 0x0F1F2Fu);       // old × 255 >> 8
+    renderSteppedEffect(12, f.view(), 4, 2, {});    // alpha 127
     const uint32_t red = (0x10 * 128 + 0xA0 * 127) >> 8;
     EXPECT_EQ(f.output.row(0)[0] >> 16, red);
 }
@@ -164,9 +164,9 @@ TEST(TransitionKernels, RollTableAndMismatchedSizes) {
     const RollTable roll = makeRollTable();
     EXPECT_EQ(roll.horizontal[0], -125);
     EXPECT_EQ(roll.vertical[0], 124);  // cos(3π/2) is a hair below 0
-    EXPECT_EQ(roll.shade[0], 256);    // 1
-    EXPECT_EQ(roll.shade[124], 2);    // 1 − 248/250
-    EXPECT_EQ(roll.shade[125], 128);  // 125 / 250
+    EXPECT_EQ(roll.shade[0], 256);     // 1
+    EXPECT_EQ(roll.shade[124], 2);     // 1 − 248/250
+    EXPECT_EQ(roll.shade[125], 128);   // 125 / 250
     // Pictures of different sizes are not touched.
     TransitionPicture a = TransitionPicture::create(4, 4), b = TransitionPicture::create(5, 4);
     TransitionPicture out = TransitionPicture::create(4, 4);

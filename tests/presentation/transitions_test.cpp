@@ -1,11 +1,12 @@
 // Page transitions on the virtual clock: the layer's frames over time, a click ending it, a
 // transition onto the same page, one interrupted by another page change, and the plug-in effect
 // with a real library and with a missing one.
+#include "presentation/transitions.h"
+
 #include <gtest/gtest.h>
 
 #include "gfx/surface.h"
 #include "harness.h"
-#include "presentation/transitions.h"
 
 using namespace kvr;
 using namespace kvr::presentation;

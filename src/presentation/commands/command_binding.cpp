@@ -8,9 +8,8 @@ namespace kvr::presentation::commands {
 
 std::span<const std::span<const Binding>> allBindings() {
     static const std::array<std::span<const Binding>, 9> groups{
-        objectCommands(), pageCommands(),  animationCommands(), windowCommands(),
-        fileCommands(),   mediaCommands(), videoCommands(),     pictureCommands(),
-        pluginCommands()};
+        objectCommands(), pageCommands(),  animationCommands(), windowCommands(), fileCommands(),
+        mediaCommands(),  videoCommands(), pictureCommands(),   pluginCommands()};
     return groups;
 }
 

@@ -56,8 +56,7 @@ std::vector<double> transformFields(CommandContext& ctx) {
     script::VariableStore& vars = ctx.evaluator.variables();
     std::string text(ascii::trimRight(resolveString(vars, ctx.line.argument)));
     if (text == "CBK_SelColor") {
-        if (std::optional<std::string> chosen = vars.getText("CBK_SelColor"))
-            text = *chosen;
+        if (std::optional<std::string> chosen = vars.getText("CBK_SelColor")) text = *chosen;
     }
     std::vector<double> out;
     for (const std::string& field : commaFields(vars, text, 3))
@@ -193,8 +192,7 @@ void zoomImageView(CommandContext& ctx, Presenter& presenter) {
     if (percent < 1) return;
     object->zoomPercent = static_cast<int32_t>(percent);
     object->useZoom = 1;
-    reshape(ctx, presenter, *object,
-            [&](PictureTransformer& v) { v.zoom(percent, *object); });
+    reshape(ctx, presenter, *object, [&](PictureTransformer& v) { v.zoom(percent, *object); });
 }
 
 void useImageBkgColor(CommandContext& ctx, Presenter& presenter) {
