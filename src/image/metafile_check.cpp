@@ -16,6 +16,29 @@ std::uint32_t u32(const std::uint8_t* p) {
            std::uint32_t{p[3]} << 24;
 }
 
+// The parts the header points at (the description text, and in the longer header the pixel
+// format) lie inside the header record. The converter reads a description whenever its offset
+// is set, up to its length or, without one, up to a terminating zero: that zero must be there.
+bool headerPartsInside(const std::uint8_t* header, std::uint32_t size) {
+    const std::uint64_t descriptionChars = u32(header + 60), descriptionAt = u32(header + 64);
+    if (descriptionAt != 0 || descriptionChars != 0) {
+        if (descriptionAt < kHeaderSize || descriptionAt + 2 * descriptionChars > size)
+            return false;
+        if (descriptionChars == 0) {
+            bool terminated = false;
+            for (std::uint64_t at = descriptionAt; at + 2 <= size && !terminated; at += 2)
+                terminated = header[at] == 0 && header[at + 1] == 0;
+            if (!terminated) return false;
+        }
+    }
+    if (size >= kHeaderSize + 8) {
+        const std::uint64_t formatBytes = u32(header + 88), formatAt = u32(header + 92);
+        if (formatBytes != 0 && (formatAt < kHeaderSize || formatAt + formatBytes > size))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string checkMetafile(std::span<const std::uint8_t> b, std::size_t* length) {
@@ -29,6 +52,7 @@ std::string checkMetafile(std::span<const std::uint8_t> b, std::size_t* length) 
         const std::uint32_t size = u32(b.data() + at + 4);
         if (size < 8 || size % 4 != 0 || size > b.size() - at) return "record length out of range";
         if (at == 0 && size < kHeaderSize) return "header record too short";
+        if (at == 0 && !headerPartsInside(b.data(), size)) return "header description out of range";
         if (at != 0 && type == kHeaderRecord) return "second header record";
         if (++records > kMaxMetafileRecords) return "too many records";
         if (type == kEndRecord) {
