@@ -202,31 +202,29 @@ bool PortalFileChooser::available() {
 
 namespace {
 
-GVariant* folderBytes(const std::string& folder) {
-    return g_variant_new_bytestring(folder.c_str());
+// The options every chooser call carries: modal, and the filters and start folder when given.
+void startOptions(GVariantBuilder* options, const std::string& folder,
+                  const FileDialogRequest* filtersOf) {
+    g_variant_builder_init(options, G_VARIANT_TYPE("a{sv}"));
+    g_variant_builder_add(options, "{sv}", "modal", g_variant_new_boolean(TRUE));
+    if (filtersOf != nullptr && !filtersOf->filters.empty())
+        g_variant_builder_add(options, "{sv}", "filters", filtersVariant(*filtersOf));
+    if (!folder.empty())
+        g_variant_builder_add(options, "{sv}", "current_folder",
+                              g_variant_new_bytestring(folder.c_str()));
 }
 
 }  // namespace
 
 std::optional<std::string> PortalFileChooser::openFile(const FileDialogRequest& request) {
     GVariantBuilder options;
-    g_variant_builder_init(&options, G_VARIANT_TYPE("a{sv}"));
-    g_variant_builder_add(&options, "{sv}", "modal", g_variant_new_boolean(TRUE));
-    if (!request.filters.empty())
-        g_variant_builder_add(&options, "{sv}", "filters", filtersVariant(request));
-    if (!request.folder.empty())
-        g_variant_builder_add(&options, "{sv}", "current_folder", folderBytes(request.folder));
+    startOptions(&options, request.folder, &request);
     return bus_->run("OpenFile", request.title, &options);
 }
 
 std::optional<std::string> PortalFileChooser::saveFile(const FileDialogRequest& request) {
     GVariantBuilder options;
-    g_variant_builder_init(&options, G_VARIANT_TYPE("a{sv}"));
-    g_variant_builder_add(&options, "{sv}", "modal", g_variant_new_boolean(TRUE));
-    if (!request.filters.empty())
-        g_variant_builder_add(&options, "{sv}", "filters", filtersVariant(request));
-    if (!request.folder.empty())
-        g_variant_builder_add(&options, "{sv}", "current_folder", folderBytes(request.folder));
+    startOptions(&options, request.folder, &request);
     if (!request.fileName.empty())
         g_variant_builder_add(&options, "{sv}", "current_name",
                               g_variant_new_string(request.fileName.c_str()));
@@ -236,11 +234,8 @@ std::optional<std::string> PortalFileChooser::saveFile(const FileDialogRequest& 
 std::optional<std::string> PortalFileChooser::chooseFolder(const std::string& title,
                                                            const std::string& folder) {
     GVariantBuilder options;
-    g_variant_builder_init(&options, G_VARIANT_TYPE("a{sv}"));
-    g_variant_builder_add(&options, "{sv}", "modal", g_variant_new_boolean(TRUE));
+    startOptions(&options, folder, nullptr);
     g_variant_builder_add(&options, "{sv}", "directory", g_variant_new_boolean(TRUE));
-    if (!folder.empty())
-        g_variant_builder_add(&options, "{sv}", "current_folder", folderBytes(folder));
     return bus_->run("OpenFile", title, &options);
 }
 
