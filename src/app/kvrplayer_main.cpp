@@ -12,6 +12,7 @@
 
 #include "app/manual_page.h"
 #include "platform/backend.h"
+#include "platform/diagnostics_file.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/headless/session_runner.h"
 #include "platform/headless/session_script.h"
@@ -83,6 +84,12 @@ constexpr const char* kSessionSteps =
     "  snapshot FILE.png     write the window's picture\n"
     "  vars                  log the variable store";
 
+// Where the windowed player lists what a project lacks; the help and the manual name the file.
+constexpr const char* kDiagnosticsText =
+    "Missing files, substituted fonts, components this system lacks and refused operations are "
+    "listed, once each, in the diagnostics file (windowed player; the headless log has them as "
+    "diagnostic events): ";
+
 constexpr const char* kSummary = "plays Korvander projects (.kvp files and standalone executables)";
 
 // Every option of the program, for parsing, --help, the manual page and the completion.
@@ -121,7 +128,8 @@ void defineCommandLine(CLI::App& app, Options& o) {
         "the project (.kvp or standalone .exe) and its own arguments, e.g. ECPA|SA:Intro");
     app.footer(std::string("Session scripts (--session FILE) drive a headless run, one step a "
                            "line:\n") +
-               kSessionSteps + "\nThe log is described in docs/session-log.md.");
+               kSessionSteps + "\nThe log is described in docs/session-log.md.\n\n" +
+               kDiagnosticsText + platform::DiagnosticsFile::defaultPath().string() + ".");
 }
 
 // An option's names ("-h, --help") and the name of its value ("FILE"; empty for a flag).
@@ -176,7 +184,11 @@ app::ManualPage manualPage(const CLI::App& app) {
     page.sections.push_back(section(
         "Files", {"Settings (window places, saved variables, the CD folder and drive letters, the "
                   "program that runs Windows programs) live in "
-                  "$XDG_CONFIG_HOME/Tolmarin/Korvander Player/, one INI file a section."}));
+                  "$XDG_CONFIG_HOME/Tolmarin/Korvander Player/, one INI file a section.",
+                  std::string(kDiagnosticsText) +
+                      "$XDG_STATE_HOME/kvrplayer/kvrplayer.log (by default "
+                      "~/.local/state/kvrplayer/kvrplayer.log); a file grown past a megabyte is "
+                      "moved to kvrplayer.log.1."}));
     page.sections.push_back(section("See also", {"kvrtool(1)"}));
     return page;
 }
@@ -276,6 +288,19 @@ int main(int argc, char** argv) {
         if (logFile) std::fclose(logFile);
         return 3;
     }
+    // In a window, what a project lacks also goes to the diagnostics file.
+    std::unique_ptr<platform::DiagnosticsFile> diagnostics;
+    if (!o.headless) {
+        std::string heading = "kvrplayer";
+        for (const std::string& arg : o.projectArgs) heading += " " + arg;
+        diagnostics = std::make_unique<platform::DiagnosticsFile>(
+            platform::DiagnosticsFile::defaultPath(), heading);
+        log.setDiagnosticSink([file = diagnostics.get()](const std::string& kind,
+                                                         const std::string& subject,
+                                                         const std::string& detail) {
+            file->write(kind, subject, detail);
+        });
+    }
     // In a window, boxes are shown by the backend and also recorded when a log is written.
     std::unique_ptr<platform::MessageSink> logged;
     if (!o.headless && log.enabled()) {
@@ -289,6 +314,7 @@ int main(int argc, char** argv) {
     playerOptions.selfPath = selfPath();
     playerOptions.codepage = o.codepage;
     playerOptions.soundfont = o.soundfont;
+    playerOptions.desktopRecentFiles = !o.headless;
     shell::DriveOptions drives;
     if (!o.cdFolder.empty()) drives.cdFolder = o.cdFolder;
     drives.drives = o.drives;
@@ -319,6 +345,7 @@ int main(int argc, char** argv) {
         }
     }
     log.setClock(nullptr);
+    log.setDiagnosticSink(nullptr);
     platform.messages.reset();
     logged.reset();
     platform = platform::Platform{};

@@ -106,6 +106,9 @@ bool MediaActions::perform(const MediaRequest& request, int* slotOut) {
         std::optional<EmbeddedSound> sound =
             host_.findEmbeddedSound ? host_.findEmbeddedSound(expanded) : std::nullopt;
         const int slot = sound ? embeddedSlot(sound->type, request.background) : -1;
+        if (!sound && host_.log)
+            host_.log->diagnostic(platform::kDiagnosticMissingFile, expanded,
+                                  "the project holds no sound of this name");
         if (slot < 0 || !sound->data || host_.tempFolder.empty()) return false;
         service_.close(slot);  // the slot may hold the file that is about to be replaced
         const std::string path =
@@ -135,7 +138,14 @@ bool MediaActions::perform(const MediaRequest& request, int* slotOut) {
     }
     std::string path = host_.hostFileName ? host_.hostFileName(name) : name;
     std::error_code ec;
-    if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return false;
+    if (path.empty() || !std::filesystem::is_regular_file(path, ec)) {
+        if (host_.log)
+            host_.log->diagnostic(
+                platform::kDiagnosticMissingFile, name,
+                "the sound file is not there" +
+                    (path.empty() ? std::string() : " (looked for " + path + ")"));
+        return false;
+    }
     const int slot = PlaybackService::slotForName(name, request.background);
     if (slot < 0) return false;
     return playOnSlot(slot, path, request, false, slotOut);

@@ -36,6 +36,8 @@ struct MediaHost {
     platform::Dialogs* dialogs = nullptr;
     // The song list a file chosen in the dialog replaces; null: none.
     SongList* songList = nullptr;
+    // Diagnostics of sounds that are not there (null: none).
+    platform::EventLog* log = nullptr;
 };
 
 struct MediaRequest {

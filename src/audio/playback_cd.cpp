@@ -26,13 +26,21 @@ PlaybackService::CdOpener PlaybackService::cdOpenerFor(const std::string& folder
     if (!folder.empty())
         return [folder, options, log]() -> std::unique_ptr<CdSource> {
             std::unique_ptr<CdSource> disc = openCdFolder(folder, options);
-            if (!disc && log) log->write("cd_error", {{"error", "no CD tracks in " + folder}});
+            if (!disc && log) {
+                log->write("cd_error", {{"error", "no CD tracks in " + folder}});
+                log->diagnostic(platform::kDiagnosticMissingFile, folder,
+                                "the folder given for the CD holds no audio tracks");
+            }
             return disc;
         };
     return [log]() -> std::unique_ptr<CdSource> {
         std::string why;
         std::unique_ptr<CdSource> disc = openCdDrive(why);
-        if (!disc && log) log->write("cd_error", {{"error", why}});
+        if (!disc && log) {
+            log->write("cd_error", {{"error", why}});
+            log->diagnostic(platform::kDiagnosticComponent, "audio CD",
+                            why + " (--cd DIR plays the tracks from a folder)");
+        }
         return disc;
     };
 }

@@ -43,6 +43,10 @@ int PlaybackService::startEngine(int outputType) {
               "without sound support.\n\n";
     warning += errorName(kErrInit);
     logEvent("sound_error", {{"slot", -1}, {"file", ""}, {"error", deviceError}});
+    if (host_.log)
+        host_.log->diagnostic(platform::kDiagnosticComponent, "sound output",
+                              "the sound device cannot be opened (" + deviceError +
+                                  "); the project plays without sound");
     if (!host_.quietErrors && host_.messages) {
         platform::MessageRequest box{warning, "FMOD Warning", platform::Buttons::Ok,
                                      platform::Icon::Warning, true};
@@ -102,6 +106,10 @@ bool PlaybackService::open(int index, bool loop) {
     if (!result.decoder) {
         lastError_ = errorCode(result.error);
         logEvent("sound_error", {{"slot", index}, {"file", slot.file}, {"error", result.message}});
+        if (host_.log && index != kProbeSlot)
+            host_.log->diagnostic(lastError_ == kErrFileNotFound ? platform::kDiagnosticMissingFile
+                                                                 : platform::kDiagnosticRefused,
+                                  slot.file, "the sound cannot be played: " + result.message);
         if (index != kProbeSlot && !host_.quietErrors && host_.messages) {
             std::string text = errorName(lastError_);
             if (lastError_ == kErrFileNotFound) text += " : " + slot.file;

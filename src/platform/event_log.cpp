@@ -17,4 +17,14 @@ void EventLog::write(const std::string& event, const nlohmann::ordered_json& fie
     std::fflush(out_);
 }
 
+void EventLog::diagnostic(const std::string& kind, const std::string& subject,
+                          const std::string& detail) {
+    // A script that names a new missing file on every pass must not grow the log without end.
+    constexpr size_t kDiagnosticLimit = 1000;
+    if (diagnosed_.size() >= kDiagnosticLimit) return;
+    if (!diagnosed_.emplace(kind, subject).second) return;
+    write("diagnostic", {{"kind", kind}, {"subject", subject}, {"detail", detail}});
+    if (sink_) sink_(kind, subject, detail);
+}
+
 }  // namespace kvr::platform

@@ -210,6 +210,10 @@ void Presenter::enterObject(ObjectRecord& object) {
             object.rect.bottom = object.rect.top + object.picture(1).height;
             options.setShowsSecondPicture(false);
             rt.externalPicture = true;
+        } else if (services_.log) {
+            services_.log->diagnostic(platform::kDiagnosticMissingFile, path,
+                                      "the picture of the object \"" + object.name +
+                                          "\" cannot be read; its stored picture is shown");
         }
     }
     if (object.kind == KIND_ANIMATED_GIF && object.hidden == 0 &&

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 #include "base/ascii.h"
 #include "platform/event_log.h"
@@ -168,8 +169,13 @@ void VideoObjects::report(int code, const std::string& file, const std::string& 
     script::VariableStore& vars = presenter_.services().evaluator->variables();
     vars.setNumber("CBK_Error", code);
     presenter_.writeMirror("CBK_Error", std::to_string(code));
-    if (platform::EventLog* log = presenter_.services().log)
+    if (platform::EventLog* log = presenter_.services().log) {
         log->write("video_error", {{"file", file}, {"code", code}, {"reason", reason}});
+        std::error_code ec;
+        const bool missing = !file.empty() && !std::filesystem::exists(file, ec);
+        log->diagnostic(missing ? platform::kDiagnosticMissingFile : platform::kDiagnosticRefused,
+                        file.empty() ? "video" : file, "the video cannot be played: " + reason);
+    }
 }
 
 void VideoObjects::runScript(ObjectRecord&, const document::ScriptBlock& block) {

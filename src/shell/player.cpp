@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "platform/recent_files.h"
+
 namespace kvr::shell {
 
 std::vector<std::string> recentProjects(platform::SettingsStore& settings) {
@@ -72,6 +74,15 @@ StartResult Player::start(const std::vector<std::string>& args) {
     }
     if (status != LoadStatus::Ok) return StartResult::Failed;
     rememberRecentProject(settings_, project.path);
+    if (options_.desktopRecentFiles) {
+        std::error_code ec;
+        const std::filesystem::path absolute = std::filesystem::absolute(project.path, ec);
+        std::string error;
+        if (!ec)
+            platform::addRecentFile({absolute.lexically_normal(), "application/x-korvander-project",
+                                     "kvrplayer", "kvrplayer %f"},
+                                    error);
+    }
 
     if (project.singleInstance && !request.newWindow) {
         std::string error;

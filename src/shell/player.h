@@ -25,6 +25,9 @@ struct PlayerOptions {
     uint64_t scriptLineBudget = 0;
     std::string soundfont;  // General MIDI soundfont; empty: the installed default
     DriveOptions drives;    // the CD-ROM drive's folder and further drive letters
+    // Adds each opened project to the desktop's recently used files, which its file choosers
+    // offer (the windowed player; a headless run leaves the user's lists alone).
+    bool desktopRecentFiles = false;
 };
 
 // The player's own settings: the folder the project chooser last showed and the projects opened

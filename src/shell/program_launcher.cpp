@@ -109,14 +109,25 @@ bool isWindowsProgram(const std::string& target) {
     return extension == ".exe" || extension == ".com" || extension == ".bat";
 }
 
+void ProgramLauncher::diagnose(const char* kind, const std::string& subject,
+                               const std::string& detail) {
+    if (services_.log) services_.log->diagnostic(kind, subject, detail);
+}
+
 bool ProgramLauncher::throughRunner(const std::string& target, platform::LaunchRequest& request) {
     if (!exists(request.program)) {
+        diagnose(platform::kDiagnosticMissingFile, target,
+                 "the program to start is not there (looked for " + request.program + ")");
         services_.messages.inform("The system cannot find the file specified.\n" + target, "Error",
                                   platform::Icon::Information);
         return false;
     }
     std::vector<std::string> runner = splitParameters(services_.windowsRunner);
     if (runner.empty()) {
+        diagnose(platform::kDiagnosticComponent, target,
+                 "a Windows program, and no program to run Windows programs is set (key \"" +
+                     std::string(kRunnerKey) + "\" of the settings section \"" + kRunnerSection +
+                     "\", e.g. wine)");
         services_.messages.inform(
             target +
                 " is a Windows program and cannot be started: no program to run Windows "
@@ -170,6 +181,9 @@ int ProgramLauncher::runProgram(const std::string& target, const std::string& pa
     // Hiding, sizing and raising another program's window are left to the desktop.
     const platform::LaunchResult result = services_.processes.launch(request);
     if (!result.started) {
+        diagnose(exists(request.program) ? platform::kDiagnosticRefused
+                                         : platform::kDiagnosticMissingFile,
+                 target, result.error.empty() ? "the program could not be started" : result.error);
         services_.messages.inform(
             result.error.empty() ? "The program could not be started." : result.error, "Error",
             platform::Icon::Information);
@@ -186,15 +200,20 @@ int ProgramLauncher::openDocument(const std::string& target, const std::string& 
     request.arguments = splitParameters(parameters);
     request.document = true;
     if (!address && !exists(request.program)) {
+        diagnose(platform::kDiagnosticMissingFile, target,
+                 "the document to open is not there (looked for " + request.program + ")");
         services_.messages.inform("The specified file was not found.\n" + target, {},
                                   platform::Icon::Error);
         return 0;
     }
     const platform::LaunchResult result = services_.processes.launch(request);
-    if (!result.started)
+    if (!result.started) {
+        diagnose(platform::kDiagnosticComponent, target,
+                 "no application opens this document (" + result.error + ")");
         services_.messages.inform(
             "There is no application associated with the given filename extension.", {},
             platform::Icon::Error);
+    }
     return 0;
 }
 
@@ -204,9 +223,12 @@ int ProgramLauncher::startPlayer(const std::string& project, const std::string& 
     request.arguments.push_back(hostPath(project));
     if (!options.empty()) request.arguments.push_back("ECPA|SA:" + options);
     const platform::LaunchResult result = services_.processes.launch(request);
-    if (!result.started)
+    if (!result.started) {
+        diagnose(platform::kDiagnosticMissingFile, project,
+                 "the project to start in a new player is not there");
         services_.messages.inform("The specified file was not found.\n" + project, {},
                                   platform::Icon::Error);
+    }
     return 0;
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/event_log.h"
+
 namespace kvr::platform {
 class ProcessLauncher;
 class MessageSink;
@@ -54,6 +56,8 @@ struct LauncherServices {
     // The program that runs Windows programs (".exe", ".com", ".bat"), with its own arguments,
     // such as "wine"; empty: they cannot run and a launch says so.
     std::string windowsRunner;
+    // Diagnostics of what could not be started (null: none).
+    platform::EventLog* log = nullptr;
 };
 
 // Where the user names the runner of Windows programs: the settings section "Player", key
@@ -80,6 +84,7 @@ private:
     int openDocument(const std::string& target, const std::string& parameters);
     int startPlayer(const std::string& project, const std::string& options);
     std::string hostPath(const std::string& expanded);
+    void diagnose(const char* kind, const std::string& subject, const std::string& detail);
 
     LauncherServices services_;
 };

@@ -54,6 +54,15 @@ private:
     platform::MessageSink* messages_;
 };
 
+// The face a font-library line is about: the first name it quotes ("font: 'Arial' is not
+// installed; ..."), else the whole line.
+std::string fontSubject(std::string_view text) {
+    const size_t open = text.find('\'');
+    const size_t close = open == std::string_view::npos ? open : text.find('\'', open + 1);
+    if (close == std::string_view::npos) return std::string(text);
+    return std::string(text.substr(open + 1, close - open - 1));
+}
+
 }  // namespace
 
 // Click actions that reach beyond the pages: other projects, programs, the window.
@@ -107,6 +116,7 @@ struct ProjectSession::Parts : script::RunnerHost {
           fonts(
               [log = &services.log](std::string_view text) {
                   log->write("font_substitution", {{"text", std::string(text)}});
+                  log->diagnostic(platform::kDiagnosticFont, fontSubject(text), std::string(text));
               },
               services.codepage),
           pump(*services.platform.loop),
@@ -184,9 +194,9 @@ ProjectSession::ProjectSession(LoadedProject project, SessionServices services,
     // The pointer and the keyboard.
     platform::Platform& platform = m.services.platform;
     m.cursors = std::make_unique<CursorImages>(m.loaded.project);
-    m.launcher = std::make_unique<ProgramLauncher>(
-        LauncherServices{*platform.processes, *platform.messages, ps.expandPath, ps.hostFileName,
-                         m.services.playerProgram, windowsRunner(m.services.settings)});
+    m.launcher = std::make_unique<ProgramLauncher>(LauncherServices{
+        *platform.processes, *platform.messages, ps.expandPath, ps.hostFileName,
+        m.services.playerProgram, windowsRunner(m.services.settings), &m.services.log});
     m.actions = std::make_unique<SessionActions>(m.services, *m.launcher);
     m.application = std::make_unique<SessionApplication>(
         *platform.window, *m.launcher,
@@ -207,7 +217,8 @@ ProjectSession::ProjectSession(LoadedProject project, SessionServices services,
                              m.paths->folders().privateTempFolder,
                              platform.messages.get(),
                              platform.dialogs.get(),
-                             &m.presenter->songList()});
+                             &m.presenter->songList(),
+                             &m.services.log});
     if (m.sounds) m.sounds->setVideos(&m.presenter->videos());
     is.media = m.sounds.get();
     if (m.sounds) m.presenter->services().mediaActions = &m.sounds->executor();

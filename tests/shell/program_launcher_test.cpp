@@ -140,3 +140,44 @@ TEST(ProgramLauncher, WindowsProgramsRunThroughTheRunnerOrSayWhyNot) {
     std::remove(exe.c_str());
     std::remove(bat.c_str());
 }
+
+TEST(ProgramLauncher, WhatCannotStartIsDiagnosedOnce) {
+    const std::string exe = ::testing::TempDir() + "kvr_launcher_diag.exe";
+    std::ofstream(exe) << "MZ";
+    char* buffer = nullptr;
+    size_t size = 0;
+    std::FILE* out = ::open_memstream(&buffer, &size);
+    {
+        platform::EventLog log(out);
+        FakeLauncher processes;
+        platform::RecordingMessageSink messages;
+        LauncherServices services{processes, messages, nullptr, nullptr, "/opt/kvr", ""};
+        services.log = &log;
+        ProgramLauncher launcher(services);
+        launcher.launch(exe, "", kLaunchProgram);  // no runner for Windows programs
+        launcher.launch(exe, "", kLaunchProgram);  // the same program: not again
+        launcher.launch("/no/such/manual.pdf", "", kLaunchOpen);
+        processes.start = false;
+        launcher.launch("/no/such/tool", "", kLaunchProgram);
+    }
+    std::fclose(out);
+    const std::string logged(buffer, size);
+    std::free(buffer);
+    std::remove(exe.c_str());
+    const std::vector<std::string> expected = {
+        R"("kind":"component","subject":")" + exe + R"(","detail":"a Windows program, and no)",
+        R"("kind":"missing_file","subject":"/no/such/manual.pdf")",
+        R"("kind":"missing_file","subject":"/no/such/tool")",
+    };
+    size_t at = 0;
+    for (const std::string& part : expected) {
+        const size_t found = logged.find(part, at);
+        EXPECT_NE(found, std::string::npos) << part << "\nin\n" << logged;
+        if (found != std::string::npos) at = found;
+    }
+    size_t count = 0;
+    for (size_t p = logged.find("\"diagnostic\""); p != std::string::npos;
+         p = logged.find("\"diagnostic\"", p + 1))
+        ++count;
+    EXPECT_EQ(count, 3u);
+}

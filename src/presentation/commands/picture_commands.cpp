@@ -2,9 +2,11 @@
 // ViewImage, ReplaceImage, SetImageOrigin, ResizeImage, RotateImageRel, RotateImageTo,
 // RestoreImage, ScrollImageView, ZoomImageView, UseImageBkgColor, SetImageBkgColor.
 #include <cmath>
+#include <filesystem>
 
 #include "base/ascii.h"
 #include "image/image_io.h"
+#include "platform/event_log.h"
 #include "platform/message_box.h"
 #include "presentation/commands/command_arguments.h"
 #include "presentation/commands/command_binding.h"
@@ -44,6 +46,18 @@ void inform(Presenter& presenter, const std::string& text) {
     if (presenter.services().messages) presenter.services().messages->inform(text);
 }
 
+// A picture file a command could not use: missing, or there but not a picture we read.
+void diagnosePicture(Presenter& presenter, const std::string& path) {
+    platform::EventLog* log = presenter.services().log;
+    if (log == nullptr) return;
+    std::error_code ec;
+    if (std::filesystem::exists(hostPath(presenter, path), ec))
+        log->diagnostic(platform::kDiagnosticRefused, path,
+                        "the picture cannot be read (only BMP and JPEG files are shown)");
+    else
+        log->diagnostic(platform::kDiagnosticMissingFile, path, "the picture file is not there");
+}
+
 // A number argument as an integer (0 for what is not a number, limited to 32 bits).
 int64_t integerOf(double v) {
     if (!std::isfinite(v)) return 0;
@@ -77,6 +91,7 @@ void viewImage(CommandContext& ctx, Presenter& presenter) {
     else if (endsWithNoCase(path, ".JPG"))
         decoded = image::loadJpegFile(hostPath(presenter, path));
     if (!decoded || decoded.picture->empty()) {
+        diagnosePicture(presenter, path);
         inform(presenter, "Cannot open image " + path);
         return;
     }
@@ -105,6 +120,7 @@ void replaceImage(CommandContext& ctx, Presenter& presenter) {
                                             ? image::loadBmpFile(hostPath(presenter, path))
                                             : image::loadJpegFile(hostPath(presenter, path));
     if (!decoded || decoded.picture->empty()) {
+        diagnosePicture(presenter, path);
         inform(presenter, "Cannot load image:\n" + path);
         return;
     }
