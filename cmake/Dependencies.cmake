@@ -11,6 +11,8 @@ find_package(CLI11 CONFIG QUIET)
 find_package(Threads REQUIRED)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0)
+# Other programs' windows inside ours (Application window objects) on X11.
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 # Sound: decoders, the MIDI synthesizer and the resampler.
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 pkg_check_modules(MPG123 REQUIRED IMPORTED_TARGET libmpg123)

@@ -9,6 +9,7 @@
 #include "platform/event_loop.h"
 #include "platform/host_window.h"
 #include "platform/message_box.h"
+#include "platform/program_windows.h"
 #include "platform/services.h"
 #include "platform/wall_clock.h"
 
@@ -34,6 +35,8 @@ struct Platform {
     std::unique_ptr<AudioDevice> audio;
     // The date and time of day; null: the system clock.
     std::unique_ptr<WallClock> clock;
+    // Other programs' windows inside ours; null where the window system cannot do it.
+    std::unique_ptr<ProgramWindows> programWindows;
 };
 
 struct Backend {

@@ -39,8 +39,6 @@ public:
     virtual void openProject(const std::string& path, const std::string& page) = 0;
     // The program launcher: `mode` as the launcher's modes (5: a new player window).
     virtual int launch(const std::string& target, const std::string& parameters, int mode) = 0;
-    // The hosted program's window of an Application window object; null when it holds none.
-    virtual HostedWindow* hostedWindow(const document::ObjectRecord& object) = 0;
 };
 
 }  // namespace kvr::presentation

@@ -12,8 +12,10 @@
 #include "gfx/surface.h"
 #include "platform/event_log.h"
 #include "platform/event_loop.h"
+#include "presentation/application_windows.h"
 #include "presentation/hit_test.h"
 #include "presentation/matrix_cells.h"
+#include "presentation/panorama_viewer.h"
 #include "presentation/picture_scrollbars.h"
 #include "presentation/presenter.h"
 #include "script/evaluator.h"
@@ -95,6 +97,10 @@ void Interaction::pointerMove(int x, int y) {
     lastPointer_ = {x, y};
     // A picture scroll bar's thumb follows the pointer while held.
     if (presenter_.pictureScrollBars().drag(presenter_, x, y)) return;
+    if (presenter_.panoramaViewer().pointerMove(x, y)) {
+        showCursor(presenter_.panoramaViewer().cursor());
+        return;
+    }
     if (dragScroll_ != nullptr) {
         ObjectRecord& o = *dragScroll_;
         const gfx::Point want{dragScrollStart_.x + (x - pressPoint_.x),
@@ -136,6 +142,14 @@ bool Interaction::pointerDown(int x, int y, bool doubleClick) {
     // scroll bars lie over the page too.
     if (presenter_.pressTransition()) return true;
     if (presenter_.pictureScrollBars().press(presenter_, x, y)) return true;
+    if (presenter_.appWindows().pointerDown(x, y)) return true;
+    if (PanoramaViewer& viewer = presenter_.panoramaViewer(); viewer.pointerDown(x, y)) {
+        if (viewer.dragging()) {
+            if (services_.capturePointer) services_.capturePointer(true);
+            showCursor(viewer.cursor());
+        }
+        return true;
+    }
     if (BubbleHelp::Effect e = bubble_.hide(); e.changed || e.stopTimer) {
         if (services_.loop) services_.loop->killTimer(TIMER_BUBBLE);
         if (e.changed) {
@@ -176,6 +190,10 @@ bool Interaction::pointerDown(int x, int y, bool doubleClick) {
 void Interaction::pointerUp(int x, int y) {
     lastPointer_ = {x, y};
     if (presenter_.pictureScrollBars().release(presenter_)) return;
+    if (presenter_.panoramaViewer().pointerUp(x, y)) {
+        if (services_.capturePointer) services_.capturePointer(false);
+        return;
+    }
     if (dragScroll_ != nullptr) dragScroll_ = nullptr;
     if (services_.capturePointer) services_.capturePointer(false);
     if (BubbleHelp::Effect e = bubble_.hide(); e.changed || e.stopTimer) {

@@ -8,9 +8,11 @@
 #include "document/object_views.h"
 #include "platform/event_log.h"
 #include "platform/message_box.h"
+#include "presentation/application_windows.h"
 #include "presentation/edit_box.h"
 #include "presentation/media_playback.h"
 #include "presentation/painters.h"
+#include "presentation/panorama_viewer.h"
 #include "presentation/picture_scrollbars.h"
 #include "presentation/picture_window.h"
 #include "presentation/presenter.h"
@@ -44,6 +46,8 @@ Presenter::Presenter(document::Project& project, PresenterServices services)
       services_(std::move(services)),
       pictures_(std::make_unique<PictureCache>()),
       videos_(std::make_unique<VideoObjects>(*this)),
+      panoramaViewer_(std::make_unique<PanoramaViewer>(*this)),
+      appWindows_(std::make_unique<ApplicationWindows>(*this)),
       media_(std::make_unique<MediaPlayback>(*this)) {
     // The song list shuffles from the clock the page shows (fixed in a headless run).
     media_->random().seed(static_cast<uint32_t>(clock().secondsSinceEpoch()));
@@ -99,6 +103,7 @@ void Presenter::shutDown() {
     if (transition_) transition_->stop();
     takeDownPage();
     videos_->shutDown();
+    appWindows_->shutDown();
 }
 
 void Presenter::takeDownPage() {
@@ -108,6 +113,8 @@ void Presenter::takeDownPage() {
     stopGifs(*page);
     dropEffects(*page);
     videos_->closePage(*page);
+    panoramaViewer_->destroy();
+    appWindows_->leavePage(*page);
     if (scrollBars_) scrollBars_->removeAll(*this);
     for (ObjectRecord& object : page->objects) {
         ObjectRuntime& rt = stage_.runtime(object);
@@ -241,6 +248,9 @@ void Presenter::enterPage() {
     for (ObjectRecord& object : page->objects)
         if (object.kind == KIND_BITMAP || object.kind == KIND_VIDEO)
             pictureScrollBars().build(*this, object);
+    panoramaViewer_->pageEntered(*page);
+    for (ObjectRecord& object : page->objects)
+        if (object.kind == KIND_APPLICATION_WINDOW) appWindows_->show(object, true);
     logPage("page_enter", *page);
     updatePageMirrors();
 

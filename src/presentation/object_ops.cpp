@@ -4,6 +4,7 @@
 #include <optional>
 #include <unordered_set>
 
+#include "presentation/application_windows.h"
 #include "presentation/presenter.h"
 #include "script/evaluator.h"
 
@@ -74,6 +75,7 @@ void Presenter::setHiddenGuarded(Page& page, ObjectRecord& object, bool hidden, 
     }
     if (!hidden) cancelFade(object);
     object.hidden = hidden ? 1 : 0;
+    if (object.kind == KIND_APPLICATION_WINDOW) appWindows_->show(object, !hidden);
     showGif(object, !hidden);
     showEffect(object, !hidden);
 }

@@ -4,7 +4,9 @@
 
 #include "platform/event_loop.h"
 #include "platform/message_box.h"
+#include "presentation/application_windows.h"
 #include "presentation/media_playback.h"
+#include "presentation/panorama_viewer.h"
 #include "presentation/presenter.h"
 #include "presentation/transitions.h"
 #include "presentation/video_objects.h"
@@ -71,7 +73,9 @@ void Presenter::runObjectScript(ObjectRecord& object) {
 }
 
 bool Presenter::onTimer(int id) {
-    if (gifTick(id) || videos_->onTimer(id)) return true;
+    if (gifTick(id) || videos_->onTimer(id) || panoramaViewer_->onTimer(id) ||
+        appWindows_->onTimer(id))
+        return true;
     if (media_->onTimer(id)) return true;
     switch (id) {
     case TIMER_PAGE: firePageTimer(); return true;

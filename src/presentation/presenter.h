@@ -36,6 +36,7 @@ class EventLoop;
 class EventLog;
 class MessageSink;
 class SettingsStore;
+class ProgramWindows;
 }  // namespace kvr::platform
 
 namespace kvr::audio {
@@ -59,6 +60,8 @@ namespace kvr::presentation {
 class ApplicationHost;
 class MediaPlayback;
 class VideoObjects;
+class PanoramaViewer;
+class ApplicationWindows;
 class PageTransition;
 class PictureWindow;
 class PictureScrollBars;
@@ -135,6 +138,8 @@ struct PresenterServices {
     // The mixer that plays the sound of videos; null (or not running): videos play silent.
     audio::SoundEngine* sound = nullptr;
     PluginHost* plugins = nullptr;  // hosted plug-in objects; null: none is loaded
+    // Other programs' windows inside Application window objects; null: every host stays empty.
+    platform::ProgramWindows* programWindows = nullptr;
 };
 
 enum class NavigationMode : int { First = 0, Last = 1, Previous = 2, Next = 3 };
@@ -234,6 +239,10 @@ public:
 
     // ---- Video objects and MCI devices (video_objects.cpp) ----
     VideoObjects& videos() { return *videos_; }
+    // The panorama viewer of the current page's first Image viewer object (panorama_viewer.cpp).
+    PanoramaViewer& panoramaViewer() { return *panoramaViewer_; }
+    // The hosts of Application window objects (application_windows.cpp).
+    ApplicationWindows& appWindows() { return *appWindows_; }
 
     // ---- Fading out (fades.cpp) ----
     // Starts fading `object` of `page` from `start` (1 for an object drawn blended, else 0: it is
@@ -368,6 +377,8 @@ private:
     std::unique_ptr<class PictureCache> pictures_;
     std::shared_ptr<effects::RandomSource> effectRandom_;
     std::unique_ptr<VideoObjects> videos_;
+    std::unique_ptr<PanoramaViewer> panoramaViewer_;
+    std::unique_ptr<ApplicationWindows> appWindows_;
     bool mastersEntered_ = false;
     bool enterPending_ = false;
     int pageTimerMode_ = 0;

@@ -2,9 +2,11 @@
 // or the first page), the master page's objects, the page's objects, the master layer's
 // objects, the project's border; clones draw the object they name at their own place.
 #include "gfx/canvas.h"
+#include "presentation/application_windows.h"
 #include "presentation/effect_objects.h"
 #include "presentation/metafile_objects.h"
 #include "presentation/painters.h"
+#include "presentation/panorama_viewer.h"
 #include "presentation/presenter.h"
 #include "presentation/video_objects.h"
 
@@ -63,6 +65,7 @@ void Presenter::paintArea(gfx::Surface& frame, const gfx::Rect& area) {
     drawLayer(canvas, stage_.masterPage());
     drawLayer(canvas, *page);
     drawLayer(canvas, stage_.masterLayer());
+    panoramaViewer_->paint(canvas);
     videos_->paintOverlay(canvas);
     if (settings.drawBorder != 0) {
         canvas.selectPen(gfx::Pen{gfx::PenStyle::Solid, 1, 0x000000});
@@ -172,7 +175,10 @@ void Presenter::drawObject(gfx::Canvas& canvas, ObjectRecord& object, int dx, in
     case KIND_EDIT_BOX: paintEditBox(pc, target); break;
     case KIND_EFFECT: paintEffect(pc, target, effectRandom()); break;
     case KIND_METAFILE: paintMetafile(pc, target); break;
-    case KIND_APPLICATION_WINDOW: paintAppWindowPanel(pc, target); break;
+    case KIND_APPLICATION_WINDOW:
+        paintAppWindowPanel(pc, target);
+        appWindows_->paintHost(canvas, object);
+        break;
     default: break;  // hot spots, groups, scripts, hosted windows: nothing drawn here
     }
     canvas.restore();

@@ -9,6 +9,7 @@
 #include "presentation/environment.h"
 #include "presentation/interaction.h"
 #include "presentation/media_playback.h"
+#include "presentation/panorama_viewer.h"
 #include "presentation/picture_files.h"
 #include "presentation/presenter.h"
 #include "presentation/video_objects.h"
@@ -24,6 +25,20 @@
 namespace kvr::shell {
 
 namespace {
+
+// The panorama viewer's own cursors stand for the desktop's move and resize shapes.
+platform::SystemCursor panoramaSystemCursor(int number) {
+    using namespace presentation;
+    switch (number) {
+    case kPanoramaCursorTurn: return platform::SystemCursor::SizeAll;
+    case kPanoramaCursorUp:
+    case kPanoramaCursorDown: return platform::SystemCursor::SizeNS;
+    case kPanoramaCursorLeft:
+    case kPanoramaCursorRight: return platform::SystemCursor::SizeWE;
+    case kPanoramaCursorBand: return platform::SystemCursor::Hand;
+    default: return platform::SystemCursor::Arrow;
+    }
+}
 
 // A waiting script hands the message queue to the event loop.
 class LoopPump : public script::MessagePump {
@@ -168,6 +183,7 @@ ProjectSession::ProjectSession(LoadedProject project, SessionServices services,
     ps.setCurrentFile = [currentFile](const std::string& path) { *currentFile = path; };
     ps.dialogs = m.services.platform.dialogs.get();
     ps.clipboard = m.services.platform.clipboard.get();
+    ps.programWindows = m.services.platform.programWindows.get();
     ps.settings = m.services.settings;
     ps.exitPlayer = [&m] { m.exitPlayer(); };
     ps.clock = m.services.platform.clock.get();
@@ -228,7 +244,7 @@ ProjectSession::ProjectSession(LoadedProject project, SessionServices services,
         if (const platform::CursorImage* image = m.cursors->image(number))
             m.services.platform.window->setCursorImage(*image);
         else
-            m.services.platform.window->setCursor(platform::SystemCursor::Arrow);
+            m.services.platform.window->setCursor(panoramaSystemCursor(number));
     };
     is.capturePointer = [&m](bool on) { m.services.platform.window->capturePointer(on); };
     m.interaction = std::make_unique<presentation::Interaction>(*m.presenter, std::move(is));

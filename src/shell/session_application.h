@@ -38,10 +38,6 @@ public:
     void setTopmost(bool on) override;
     void openProject(const std::string& path, const std::string& page) override;
     int launch(const std::string& target, const std::string& parameters, int mode) override;
-    // No Application window object hosts another program's window on this platform.
-    presentation::HostedWindow* hostedWindow(const document::ObjectRecord&) override {
-        return nullptr;
-    }
 
 private:
     platform::HostWindow& window_;

@@ -117,9 +117,28 @@ def case_options(case, work):
             for line in read_lines(path) if not line.lstrip().startswith("#")]
 
 
+def write_jpeg(target, width, height):
+    """A picture whose every part can be told apart: a new colour every 16 columns, darker
+    towards the bottom in bands of 8 rows."""
+    pixels = bytearray()
+    for y in range(height):
+        shade = 255 - (y // 8 * 24) % 200
+        for x in range(width):
+            stripe = x // 16
+            pixels += bytes(((stripe * 67) % 256 * shade // 255, (stripe * 151 + 40) % 256 * shade // 255,
+                             (stripe * 29 + 90) % 256 * shade // 255))
+    ppm = target + ".ppm"
+    with open(ppm, "wb") as out:
+        out.write(b"P6 %d %d 255\n" % (width, height) + bytes(pixels))
+    with open(target, "wb") as out:
+        subprocess.run(["cjpeg", "-quality", "100", "-sample", "1x1", ppm], stdout=out, check=True)
+    os.remove(ppm)
+
+
 def write_fixtures(case, work):
     """Writes the files `fixtures.json` describes into the work folder: {"files": {"PATH":
-    {"tone": HZ, "seconds": S} (a 16-bit mono 44,100 Hz WAV whatever the name) or {"text": T}}}."""
+    {"tone": HZ, "seconds": S} (a 16-bit mono 44,100 Hz WAV whatever the name), {"text": T} or
+    {"jpeg": {"width": W, "height": H}} (a JPEG of coloured stripes and bands, made by cjpeg)}}."""
     path = os.path.join(case, "fixtures.json")
     if not os.path.exists(path):
         return
@@ -131,6 +150,9 @@ def write_fixtures(case, work):
         if "text" in spec:
             with open(target, "wb") as out:
                 out.write(spec["text"].encode("latin-1"))
+            continue
+        if "jpeg" in spec:
+            write_jpeg(target, int(spec["jpeg"]["width"]), int(spec["jpeg"]["height"]))
             continue
         rate, hz, seconds = 44100, float(spec["tone"]), float(spec["seconds"])
         frames = bytearray()

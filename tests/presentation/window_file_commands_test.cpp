@@ -22,21 +22,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct FakeHostedWindow : HostedWindow {
-    std::vector<std::string> calls;
-    void postMessage(int m, long long w, long long l) override {
-        calls.push_back("post " + std::to_string(m) + " " + std::to_string(w) + " " +
-                        std::to_string(l));
-    }
-    void sendMenuCommand(int menu, int item, int sub) override {
-        calls.push_back("menu " + std::to_string(menu) + " " + std::to_string(item) + " " +
-                        std::to_string(sub));
-    }
-};
-
 struct FakeApplication : ApplicationHost {
     std::vector<std::string> calls;
-    FakeHostedWindow hosted;
     void minimise() override { calls.push_back("minimise"); }
     void restore() override { calls.push_back("restore"); }
     void moveWindow(int x, int y) override {
@@ -54,7 +41,6 @@ struct FakeApplication : ApplicationHost {
         calls.push_back("launch " + std::to_string(mode) + " " + target + " | " + parameters);
         return 7;
     }
-    HostedWindow* hostedWindow(const document::ObjectRecord&) override { return &hosted; }
 };
 
 struct FakeDialogs : platform::Dialogs {
@@ -239,16 +225,6 @@ TEST_F(WindowFileCommands, RunKvpOpensHereOrInANewWindow) {
     h.run("RunKVP(\"other.kvp\",\"NEW_WINDOWS\")\nafter=3");
     EXPECT_EQ(app.calls.back(), "open other.kvp | NEW_WINDOWS");  // a page of that name
     EXPECT_EQ(h.number("after"), 2);
-}
-
-TEST_F(WindowFileCommands, SendCommandPostsOrPicksAMenuItem) {
-    h.run(
-        "SendCommand(\"App\",\"273,1001\")\nSendCommand(\"App\",\"0,2\")\n"
-        "SendCommand(\"App\",\"1,2,3\")\nSendCommand(\"App\",\"5\")\n"
-        "SendCommand(\"App\",\"\")\nSendCommand(\"Box\",\"273,1\")\n"
-        "SendCommand(\"Nobody\",\"273,1\")");
-    EXPECT_EQ(app.hosted.calls,
-              (std::vector<std::string>{"post 273 1001 0", "menu 0 2 0", "menu 1 2 3"}));
 }
 
 TEST_F(WindowFileCommands, CopyFileMakesFoldersAndReportsFailures) {

@@ -2,6 +2,7 @@
 
 #include "platform/desktop_dialogs.h"
 #include "platform/sdl/sdl_internal.h"
+#include "platform/x11/x11_program_windows.h"
 
 namespace kvr::platform::sdl {
 
@@ -43,6 +44,8 @@ bool initSdl(const BackendOptions& options, Platform& platform, std::string& err
     platform.processes = std::make_unique<PosixProcessLauncher>();
     platform.audio = std::make_unique<SdlAudioDevice>();
     platform.clock = std::make_unique<SystemWallClock>();
+    if (driver && SDL_strcmp(driver, "x11") == 0)
+        platform.programWindows = X11ProgramWindows::create([raw] { return raw->x11Parent(); });
     if (options.log) {
         SdlLoop* loop = static_cast<SdlLoop*>(platform.loop.get());
         options.log->setClock([loop] { return loop->now(); });

@@ -7,6 +7,7 @@
 
 #include "platform/backend.h"
 #include "platform/timer_loop.h"
+#include "platform/x11/x11_program_windows.h"
 
 namespace kvr::platform::sdl {
 
@@ -63,6 +64,8 @@ public:
     // A window pixel (as the mouse state reports it) in page pixels.
     void toPage(int wx, int wy, int& x, int& y) const;
     Uint32 windowId() const { return window_ ? SDL_GetWindowID(window_) : 0; }
+    // The X11 window behind ours (0 while it is not shown or not on X11), and the page scale.
+    X11Parent x11Parent() const;
     Uint32 backdropId() const { return backdrop_ ? SDL_GetWindowID(backdrop_) : 0; }
     void redraw();
 

@@ -10,6 +10,7 @@
 #include "gfx/font.h"
 #include "platform/message_box.h"
 #include "presentation/application_host.h"
+#include "presentation/application_windows.h"
 #include "presentation/commands/command_arguments.h"
 #include "presentation/commands/command_binding.h"
 #include "presentation/commands/window_rules.h"
@@ -132,10 +133,9 @@ void sysCommand(CommandContext& ctx, Presenter& presenter) {
 
 void sendCommand(CommandContext& ctx, Presenter& presenter) {
     if (ctx.line.argument.empty()) return;
-    ApplicationHost* app = presenter.services().application;
     ObjectRecord* object = presenter.findTarget(ctx.object);
-    if (app == nullptr || object == nullptr || object->kind != KIND_APPLICATION_WINDOW) return;
-    HostedWindow* window = app->hostedWindow(*object);
+    if (object == nullptr || object->kind != KIND_APPLICATION_WINDOW) return;
+    HostedWindow* window = presenter.appWindows().hostedWindow(*object);
     if (window == nullptr) return;
     VariableStore& vars = ctx.evaluator.variables();
     const std::vector<std::string> fields = commaFields(vars, ctx.line.argument, 3);
