@@ -13,6 +13,7 @@
 #include "platform/event_log.h"
 #include "platform/event_loop.h"
 #include "presentation/hit_test.h"
+#include "presentation/list_boxes.h"
 #include "presentation/matrix_cells.h"
 #include "presentation/picture_scrollbars.h"
 #include "presentation/presenter.h"
@@ -95,6 +96,7 @@ void Interaction::pointerMove(int x, int y) {
     lastPointer_ = {x, y};
     // A picture scroll bar's thumb follows the pointer while held.
     if (presenter_.pictureScrollBars().drag(presenter_, x, y)) return;
+    if (presenter_.listBoxes().pointerMove(x, y)) return;
     if (dragScroll_ != nullptr) {
         ObjectRecord& o = *dragScroll_;
         const gfx::Point want{dragScrollStart_.x + (x - pressPoint_.x),
@@ -130,12 +132,21 @@ void Interaction::pointerMove(int x, int y) {
     updateCursor(object);
 }
 
-bool Interaction::pointerDown(int x, int y, bool doubleClick) {
+bool Interaction::pointerDown(int x, int y, bool doubleClick, unsigned modifiers) {
     lastPointer_ = {x, y};
     // The transition layer covers the page: a press on it ends the transition, and the picture
     // scroll bars lie over the page too.
     if (presenter_.pressTransition()) return true;
     if (presenter_.pictureScrollBars().press(presenter_, x, y)) return true;
+    // List boxes lie over the page and take the presses on them.
+    if (presenter_.listBoxes().pointerDown(x, y, doubleClick, modifiers)) {
+        Page* layers[3];
+        const int n = layersTopDown(layers);
+        for (int i = 0; i < n; ++i) setFocus(*layers[i], nullptr);
+        logFocus(focusedEditBox());
+        presenter_.userActed();
+        return true;
+    }
     if (BubbleHelp::Effect e = bubble_.hide(); e.changed || e.stopTimer) {
         if (services_.loop) services_.loop->killTimer(TIMER_BUBBLE);
         if (e.changed) {
@@ -176,6 +187,7 @@ bool Interaction::pointerDown(int x, int y, bool doubleClick) {
 void Interaction::pointerUp(int x, int y) {
     lastPointer_ = {x, y};
     if (presenter_.pictureScrollBars().release(presenter_)) return;
+    if (presenter_.listBoxes().pointerUp()) return;
     if (dragScroll_ != nullptr) dragScroll_ = nullptr;
     if (services_.capturePointer) services_.capturePointer(false);
     if (BubbleHelp::Effect e = bubble_.hide(); e.changed || e.stopTimer) {
@@ -227,6 +239,7 @@ void Interaction::rightUp(int x, int y) { lastPointer_ = {x, y}; }
 
 void Interaction::wheel(int x, int y, int notches) {
     if (notches == 0) return;
+    if (presenter_.listBoxes().wheel(x, y, notches)) return;
     Page* layers[3];
     const int n = layersTopDown(layers);
     for (int i = 0; i < n; ++i) {

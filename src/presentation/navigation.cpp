@@ -9,6 +9,7 @@
 #include "platform/event_log.h"
 #include "platform/message_box.h"
 #include "presentation/edit_box.h"
+#include "presentation/list_boxes.h"
 #include "presentation/media_playback.h"
 #include "presentation/painters.h"
 #include "presentation/picture_scrollbars.h"
@@ -44,6 +45,7 @@ Presenter::Presenter(document::Project& project, PresenterServices services)
       services_(std::move(services)),
       pictures_(std::make_unique<PictureCache>()),
       videos_(std::make_unique<VideoObjects>(*this)),
+      listBoxes_(std::make_unique<ListBoxes>(*this)),
       media_(std::make_unique<MediaPlayback>(*this)) {
     // The song list shuffles from the clock the page shows (fixed in a headless run).
     media_->random().seed(static_cast<uint32_t>(clock().secondsSinceEpoch()));
@@ -99,6 +101,7 @@ void Presenter::shutDown() {
     if (transition_) transition_->stop();
     takeDownPage();
     videos_->shutDown();
+    listBoxes_->shutDown();
 }
 
 void Presenter::takeDownPage() {
@@ -108,6 +111,7 @@ void Presenter::takeDownPage() {
     stopGifs(*page);
     dropEffects(*page);
     videos_->closePage(*page);
+    listBoxes_->closePage(*page);
     if (scrollBars_) scrollBars_->removeAll(*this);
     for (ObjectRecord& object : page->objects) {
         ObjectRuntime& rt = stage_.runtime(object);
@@ -221,6 +225,7 @@ void Presenter::enterObject(ObjectRecord& object) {
         startGif(object, 0);
     if (object.kind == KIND_EFFECT) enterEffect(object);
     if (object.kind == KIND_MCI && object.styleA == 0) videos_->enterMciObject(object);
+    if (object.kind == KIND_LIST_BOX) listBoxes_->enter(object);
 }
 
 void Presenter::enterObjects(Page& page) {

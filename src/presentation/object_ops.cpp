@@ -4,6 +4,7 @@
 #include <optional>
 #include <unordered_set>
 
+#include "presentation/list_boxes.h"
 #include "presentation/presenter.h"
 #include "script/evaluator.h"
 
@@ -76,6 +77,7 @@ void Presenter::setHiddenGuarded(Page& page, ObjectRecord& object, bool hidden, 
     object.hidden = hidden ? 1 : 0;
     showGif(object, !hidden);
     showEffect(object, !hidden);
+    if (object.kind == KIND_LIST_BOX) listBoxes_->setShown(object, !hidden);
 }
 
 void Presenter::moveObject(Page& page, ObjectRecord& object, int left, int top, bool sizeChanged) {

@@ -63,6 +63,7 @@ class PageTransition;
 class PictureWindow;
 class PictureScrollBars;
 class PluginHost;
+class ListBoxes;
 
 // The window timer identifiers of pages and scripts. The main window's own timers use other
 // identifiers.
@@ -235,6 +236,9 @@ public:
     // ---- Video objects and MCI devices (video_objects.cpp) ----
     VideoObjects& videos() { return *videos_; }
 
+    // ---- List box objects (list_boxes.cpp) ----
+    ListBoxes& listBoxes() { return *listBoxes_; }
+
     // ---- Fading out (fades.cpp) ----
     // Starts fading `object` of `page` from `start` (1 for an object drawn blended, else 0: it is
     // hidden at the first tick); a Group fades its members. Nothing when it is already fading.
@@ -368,6 +372,7 @@ private:
     std::unique_ptr<class PictureCache> pictures_;
     std::shared_ptr<effects::RandomSource> effectRandom_;
     std::unique_ptr<VideoObjects> videos_;
+    std::unique_ptr<ListBoxes> listBoxes_;
     bool mastersEntered_ = false;
     bool enterPending_ = false;
     int pageTimerMode_ = 0;

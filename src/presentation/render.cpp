@@ -3,6 +3,7 @@
 // objects, the project's border; clones draw the object they name at their own place.
 #include "gfx/canvas.h"
 #include "presentation/effect_objects.h"
+#include "presentation/list_boxes.h"
 #include "presentation/metafile_objects.h"
 #include "presentation/painters.h"
 #include "presentation/presenter.h"
@@ -173,6 +174,9 @@ void Presenter::drawObject(gfx::Canvas& canvas, ObjectRecord& object, int dx, in
     case KIND_EFFECT: paintEffect(pc, target, effectRandom()); break;
     case KIND_METAFILE: paintMetafile(pc, target); break;
     case KIND_APPLICATION_WINDOW: paintAppWindowPanel(pc, target); break;
+    case KIND_LIST_BOX:
+        if (!forClone) listBoxes_->paint(pc, object, eff);
+        break;
     default: break;  // hot spots, groups, scripts, hosted windows: nothing drawn here
     }
     canvas.restore();
