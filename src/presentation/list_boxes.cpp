@@ -166,12 +166,13 @@ void ListBoxes::select(ObjectRecord& object, int n, bool deselect) {
         if (deselect) {
             for (int row = 0; row < m.count(); ++row) m.setSelected(row, false);
         } else if (m.multipleSelection) {
-            for (int row = 0; row < m.count(); ++row) {
-                if (!m.setSelected(row, true)) continue;
-                m.setCurrent(row);
+            for (int row = 0; row < control->model.count(); ++row) {
+                if (!control->model.setSelected(row, true)) continue;
+                control->model.setCurrent(row);
                 runScript(object, object.scriptF);
+                // The script may have left the page, or come back to it with a new control.
                 control = find(object);
-                if (control == nullptr) return;  // the script left the page
+                if (control == nullptr) return;
             }
         }
         control->model.setCurrent(-1);
@@ -356,7 +357,7 @@ ListBoxControl* ListBoxes::at(int x, int y) {
     // The controls lie over the page; the one drawn last is on top.
     ListBoxControl* hit = nullptr;
     for (auto& [object, control] : controls_) {
-        if (!control->shown || object->hidden != 0) continue;
+        if (!control->shown || object->hidden != 0 || object->shown == 0) continue;
         if (!contains(rectOf(*object), x, y)) continue;
         if (hit == nullptr) hit = control.get();
     }

@@ -139,6 +139,17 @@ TEST(ListBoxModel, ShuffleKeepsEveryItemAndFollowsItsSeed) {
     b.shuffle(rb);
     EXPECT_EQ(titles(a), titles(b));
     EXPECT_NE(titles(a), titles(numbered(50)));
+    // The same order as drawing the k-th remaining index from a pool that closes up.
+    std::vector<std::string> pool = titles(numbered(50)), expectedOrder;
+    audio::ShuffleRandom rc(7);
+    while (!pool.empty()) {
+        const size_t left = pool.size();
+        size_t k = static_cast<size_t>(rc.next() / 32767.0 * static_cast<double>(left));
+        k = std::min(k, left - 1);
+        expectedOrder.push_back(pool[k]);
+        pool.erase(pool.begin() + static_cast<std::ptrdiff_t>(k));
+    }
+    EXPECT_EQ(titles(a), expectedOrder);
     std::vector<std::string> sorted = titles(a);
     std::sort(sorted.begin(), sorted.end());
     std::vector<std::string> expected = titles(numbered(50));
@@ -240,9 +251,9 @@ TEST_F(ListBoxCommands, AddItemForms) {
 
     run("ListBoxAddItem(\"List\",\"RESET\")");
     EXPECT_EQ(model().count(), 0);
-    run("Names$[1] = \"one\"\nNames$[2] = \"two\"\nListBoxAddItem(\"List\",\"Names[]$\")");
+    run("Names$[1] = 'one'\nNames$[2] = 'two'\nListBoxAddItem(\"List\",\"Names[]$\")");
     EXPECT_EQ(titles(model()), (std::vector<std::string>{"one", "two"}));
-    run("ListBoxAddItem(\"List\",\"RESET\")\nText$ = \"a;b;c\"\n"
+    run("ListBoxAddItem(\"List\",\"RESET\")\nText$ = 'a;b;c'\n"
         "ListBoxAddItem(\"List\",\"Text$,;\")");
     EXPECT_EQ(titles(model()), (std::vector<std::string>{"a", "b"}));
     run("ListBoxAddItem(\"List\",\"RANDOMIZE\")");
@@ -281,7 +292,8 @@ TEST_F(ListBoxCommands, AddItemReadsListFiles) {
 
 TEST_F(ListBoxCommands, HundredThousandItemsStayFast) {
     std::string text;
-    for (int i = 0; i < 100000; ++i) text += "item " + std::to_string(100000 - i) + "\r\n";
+    // Under the size limit: at most 9 bytes a line.
+    for (int i = 0; i < 100000; ++i) text += "n" + std::to_string(100000 - i) + "\r\n";
     h.evaluator.variables().setText("F$", file("many.txt", text));
     run("ListBoxAddItem(\"List\",\"F$\")");
     ASSERT_EQ(model().count(), 100000);
