@@ -267,8 +267,8 @@ std::optional<SessionScript> parseSessionScript(const std::string& text,
             if (!words.empty()) return fail("'vars' takes no arguments");
         } else {
             return fail("unknown step '" + verb +
-                        "' (expected start, wait, move, press, release, click, dblclick, key, "
-                        "type, answer, snapshot or vars)");
+                        "' (expected start, wait, move, press, release, click, dblclick, wheel, drop, "
+                        "key, type, answer, snapshot or vars)");
         }
         bool needsPlayer = step.kind != StepKind::Start && step.kind != StepKind::Wait &&
                            step.kind != StepKind::Answer;
