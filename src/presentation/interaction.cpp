@@ -139,7 +139,13 @@ bool Interaction::pointerDown(int x, int y, bool doubleClick, unsigned modifiers
     if (presenter_.pressTransition()) return true;
     if (presenter_.pictureScrollBars().press(presenter_, x, y)) return true;
     // List boxes lie over the page and take the presses on them.
-    if (presenter_.listBoxes().pointerDown(x, y, doubleClick, modifiers)) {
+    // A double click on a list closes the pop-up menus as a press on the page does.
+    const auto closeAllMenus = [this, x, y] {
+        Page* layers[3];
+        const int n = layersTopDown(layers);
+        for (int i = 0; i < n; ++i) closeMenus(*layers[i], nullptr, x, y);
+    };
+    if (presenter_.listBoxes().pointerDown(x, y, doubleClick, modifiers, closeAllMenus)) {
         Page* layers[3];
         const int n = layersTopDown(layers);
         for (int i = 0; i < n; ++i) setFocus(*layers[i], nullptr);

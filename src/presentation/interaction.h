@@ -139,6 +139,7 @@ private:
     ObjectRecord* hitTest(Page& page, int x, int y);
     ObjectRecord* layerMove(Page& page, int x, int y);
     ObjectRecord* layerPress(Page& page, int x, int y);
+    void closeMenus(Page& page, const ObjectRecord* pressed, int x, int y);
     ObjectRecord* layerRelease(Page& page, int x, int y, int& action, std::string& target);
     void leaveHover(Page& page, LayerState& layer);
     void setState(ObjectRecord& object, int state);

@@ -392,7 +392,8 @@ void ListBoxes::dropFocus() {
     changed(*was);
 }
 
-bool ListBoxes::pointerDown(int x, int y, bool doubleClick, unsigned modifiers) {
+bool ListBoxes::pointerDown(int x, int y, bool doubleClick, unsigned modifiers,
+                            const std::function<void()>& closeMenus) {
     ListBoxControl* control = at(x, y);
     if (control == nullptr) {
         dropFocus();
@@ -432,6 +433,7 @@ bool ListBoxes::pointerDown(int x, int y, bool doubleClick, unsigned modifiers) 
     // A double click with a row selected runs the double-click script first; the click then
     // goes on to the list.
     if (doubleClick && control->model.selectedCount() > 0) {
+        if (closeMenus) closeMenus();
         runScript(object, object.scriptE);
         control = find(object);
         if (control == nullptr) return true;

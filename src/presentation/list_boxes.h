@@ -8,6 +8,7 @@
 // is selected, `scriptA` after files were dropped on a control that accepts them.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -85,7 +86,9 @@ public:
 
     // ---- Input (view coordinates) ----
     // True when a shown control under the point took the press.
-    bool pointerDown(int x, int y, bool doubleClick, unsigned modifiers);
+    // `closeMenus` runs before the double-click script.
+    bool pointerDown(int x, int y, bool doubleClick, unsigned modifiers,
+                     const std::function<void()>& closeMenus = {});
     bool pointerMove(int x, int y);
     bool pointerUp();
     bool wheel(int x, int y, int notches);

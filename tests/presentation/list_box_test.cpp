@@ -9,6 +9,7 @@
 
 #include "audio/list_file.h"
 #include "harness.h"
+#include "presentation/interaction.h"
 #include "presentation/list_boxes.h"
 
 using namespace kvr;
@@ -400,6 +401,47 @@ TEST_F(ListBoxCommands, DroppedFilesAndLifecycle) {
     EXPECT_EQ(model().count(), 0);
     run("ListBoxParam(\"List\",\"drag&drop=off\")");
     EXPECT_FALSE(boxes.drop(50, 50, {"/a.mp3"}));
+}
+
+TEST_F(ListBoxCommands, PointerSelectsScrollsAndDoubleClicks) {
+    // A pop-up menu object beside the list: a press in the list leaves it, a double click on a
+    // selected row closes it as a press on the page does, then runs the double-click script.
+    document::Page& page = h.project.pages[0];
+    h.presenter->takeDownPage();
+    Harness::add(page, KIND_RECTANGLE, "CBK_Menu1", {192, 0, 200, 8});
+    box = &page.objects[0];  // the objects may have moved
+    h.presenter->enterPage();
+    for (int i = 1; i <= 20; ++i) model().addItem("row " + std::to_string(i), "", "00:01");
+    Interaction in(*h.presenter, InteractionServices{});
+    h.render();
+    ListBoxControl& control = *h.presenter->listBoxes().find(*box);
+    ASSERT_GT(control.rowHeight, 0);
+    const int rowY = control.rows.top + control.rowHeight / 2;
+
+    EXPECT_TRUE(in.pointerDown(50, rowY + control.rowHeight, false));
+    in.pointerUp(50, rowY + control.rowHeight);
+    EXPECT_EQ(model().soleSelected(), 1);
+    EXPECT_EQ(h.number("selections"), 1);
+    EXPECT_EQ(page.objects[1].hidden, 0);
+    EXPECT_TRUE(in.pointerDown(50, rowY, true));
+    EXPECT_EQ(h.number("doubles"), 1);
+    EXPECT_NE(page.objects[1].hidden, 0);
+    EXPECT_EQ(model().soleSelected(), 0);  // the click goes on to the list
+
+    // Keys move the selection of the focused list; the wheel and the bar scroll it.
+    EXPECT_TRUE(in.keyDown("End", 0));
+    EXPECT_EQ(model().soleSelected(), 19);
+    EXPECT_EQ(control.top, 20 - control.pageRows);
+    in.wheel(50, rowY, 1);
+    EXPECT_EQ(control.top, 17 - control.pageRows);
+    ASSERT_TRUE(control.barShown);
+    EXPECT_TRUE(in.pointerDown(control.bar.left + 2, control.bar.top + 2, false));  // up arrow
+    in.pointerUp(control.bar.left + 2, control.bar.top + 2);
+    EXPECT_EQ(control.top, 16 - control.pageRows);
+    EXPECT_EQ(h.number("selections"), 3);
+    // A press elsewhere takes the focus away: keys no longer reach the list.
+    EXPECT_FALSE(in.pointerDown(195, 95, false));
+    EXPECT_FALSE(in.keyDown("Home", 0));
 }
 
 }  // namespace

@@ -266,9 +266,10 @@ std::optional<SessionScript> parseSessionScript(const std::string& text,
             step.kind = StepKind::Vars;
             if (!words.empty()) return fail("'vars' takes no arguments");
         } else {
-            return fail("unknown step '" + verb +
-                        "' (expected start, wait, move, press, release, click, dblclick, wheel, drop, "
-                        "key, type, answer, snapshot or vars)");
+            return fail(
+                "unknown step '" + verb +
+                "' (expected start, wait, move, press, release, click, dblclick, wheel, drop, "
+                "key, type, answer, snapshot or vars)");
         }
         bool needsPlayer = step.kind != StepKind::Start && step.kind != StepKind::Wait &&
                            step.kind != StepKind::Answer;
