@@ -76,6 +76,7 @@ constexpr const char* kSessionSteps =
     "  click X Y [right]     move, press and release\n"
     "  dblclick X Y          a double click\n"
     "  wheel X Y N           turn the wheel N notches (positive scrolls up)\n"
+    "  drop X Y FILE...      drop files on the window at (X, Y)\n"
     "  key NAME              Return, Escape, Tab, BackSpace, Left, F1, a, ctrl+c, shift+Tab\n"
     "  type TEXT             type the rest of the line\n"
     "  answer KIND VALUE     answer the next box or dialog: message OK|Yes|No|Cancel|...,\n"

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,5 +40,30 @@ std::vector<std::string> parseListFile(std::string_view bytes, ListFormat format
 // The entries joined by "\r\n"; with `lineEndAfterLast` every entry, the last one included, is
 // followed by "\r\n".
 std::string writeListFile(const std::vector<std::string>& entries, bool lineEndAfterLast = false);
+
+// ---- List box objects ----
+// A List box reads the same files into items of three texts. Its format comes from the name
+// alone ("PLS", "M3U", "M3L" after the last "."; any other file is plain text lines), and PLS
+// paths are kept as written, where the song list puts the list's folder in front.
+
+// One line of what a List box list file holds: a finished item (PLS, M3U and plain text), or a
+// media file (an M3L line) that the List box measures itself for its title and time.
+struct ListBoxFileEntry {
+    bool mediaFile = false;
+    std::string title, path, time;
+    bool operator==(const ListBoxFileEntry&) const = default;
+};
+
+// A time as a List box shows it: "%d:%02d:%02d" from an hour on, else "%02d:%02d"; with
+// `unknownBelowOne` less than a second is "unkn.". Negative seconds count as 0.
+std::string listBoxTime(int64_t seconds, bool unknownBelowOne);
+
+// The format of a List box list file by its name; false when the name holds no "." at all.
+bool listBoxFormatFor(std::string_view fileName, ListFormat& format);
+
+// The entries of a List box list file's text (at most kMaxListFileBytes, the caller checks).
+// `folder` (with its trailing separator) goes in front of relative M3U paths.
+std::vector<ListBoxFileEntry> parseListBoxFile(std::string_view bytes, ListFormat format,
+                                               std::string_view folder);
 
 }  // namespace kvr::audio

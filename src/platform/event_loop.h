@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kvr::platform {
 
@@ -33,7 +34,8 @@ struct InputEvent {
         Wheel,
         KeyDown,
         KeyUp,
-        Text
+        Text,
+        Drop  // files dropped on the window at (x, y)
     };
     Kind kind = Kind::PointerMove;
     int x = 0, y = 0;              // pointer position in page pixels (after any display scaling)
@@ -43,6 +45,7 @@ struct InputEvent {
     std::string text;  // typed characters for Text (UTF-8)
     int wheel = 0;     // Wheel: notches turned, positive away from the user (scrolls up)
     unsigned modifiers = kModNone;
+    std::vector<std::string> files;  // Drop: the files' host paths
 };
 
 // What the loop calls. The main window implements it.

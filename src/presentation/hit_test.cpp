@@ -65,7 +65,8 @@ bool dragScrollsPicture(const ObjectRecord& o) {
 }
 
 bool takesPointer(const ObjectRecord& o) {
-    if (o.kind == KIND_GROUP || o.hidden != 0) return false;
+    // A List box handles the pointer in its own control, over the page.
+    if (o.kind == KIND_GROUP || o.kind == KIND_LIST_BOX || o.hidden != 0) return false;
     return o.interactive != 0 || o.kind == KIND_PARAGRAPH || dragScrollsPicture(o);
 }
 

@@ -14,6 +14,7 @@
 #include "platform/event_loop.h"
 #include "presentation/application_windows.h"
 #include "presentation/hit_test.h"
+#include "presentation/list_boxes.h"
 #include "presentation/matrix_cells.h"
 #include "presentation/panorama_viewer.h"
 #include "presentation/picture_scrollbars.h"
@@ -101,6 +102,7 @@ void Interaction::pointerMove(int x, int y) {
         showCursor(presenter_.panoramaViewer().cursor());
         return;
     }
+    if (presenter_.listBoxes().pointerMove(x, y)) return;
     if (dragScroll_ != nullptr) {
         ObjectRecord& o = *dragScroll_;
         const gfx::Point want{dragScrollStart_.x + (x - pressPoint_.x),
@@ -136,7 +138,7 @@ void Interaction::pointerMove(int x, int y) {
     updateCursor(object);
 }
 
-bool Interaction::pointerDown(int x, int y, bool doubleClick) {
+bool Interaction::pointerDown(int x, int y, bool doubleClick, unsigned modifiers) {
     lastPointer_ = {x, y};
     // The transition layer covers the page: a press on it ends the transition, and the picture
     // scroll bars lie over the page too.
@@ -148,6 +150,21 @@ bool Interaction::pointerDown(int x, int y, bool doubleClick) {
             if (services_.capturePointer) services_.capturePointer(true);
             showCursor(viewer.cursor());
         }
+        return true;
+    }
+    // List boxes lie over the page and take the presses on them.
+    // A double click on a list closes the pop-up menus as a press on the page does.
+    const auto closeAllMenus = [this, x, y] {
+        Page* layers[3];
+        const int n = layersTopDown(layers);
+        for (int i = 0; i < n; ++i) closeMenus(*layers[i], nullptr, x, y);
+    };
+    if (presenter_.listBoxes().pointerDown(x, y, doubleClick, modifiers, closeAllMenus)) {
+        Page* layers[3];
+        const int n = layersTopDown(layers);
+        for (int i = 0; i < n; ++i) setFocus(*layers[i], nullptr);
+        logFocus(focusedEditBox());
+        presenter_.userActed();
         return true;
     }
     if (BubbleHelp::Effect e = bubble_.hide(); e.changed || e.stopTimer) {
@@ -194,6 +211,7 @@ void Interaction::pointerUp(int x, int y) {
         if (services_.capturePointer) services_.capturePointer(false);
         return;
     }
+    if (presenter_.listBoxes().pointerUp()) return;
     if (dragScroll_ != nullptr) dragScroll_ = nullptr;
     if (services_.capturePointer) services_.capturePointer(false);
     if (BubbleHelp::Effect e = bubble_.hide(); e.changed || e.stopTimer) {
@@ -245,6 +263,7 @@ void Interaction::rightUp(int x, int y) { lastPointer_ = {x, y}; }
 
 void Interaction::wheel(int x, int y, int notches) {
     if (notches == 0) return;
+    if (presenter_.listBoxes().wheel(x, y, notches)) return;
     Page* layers[3];
     const int n = layersTopDown(layers);
     for (int i = 0; i < n; ++i) {

@@ -93,7 +93,8 @@ public:
     // ---- The view's pointer handling (client coordinates) ----
     void pointerMove(int x, int y);
     // Returns whether an object took the press (false: the window may be dragged by the page).
-    bool pointerDown(int x, int y, bool doubleClick);
+    // `modifiers` are the platform's keyboard modifiers held (Ctrl toggles a List box row).
+    bool pointerDown(int x, int y, bool doubleClick, unsigned modifiers = 0);
     void pointerUp(int x, int y);
     void rightDown(int x, int y);
     void rightUp(int x, int y);
@@ -138,6 +139,7 @@ private:
     ObjectRecord* hitTest(Page& page, int x, int y);
     ObjectRecord* layerMove(Page& page, int x, int y);
     ObjectRecord* layerPress(Page& page, int x, int y);
+    void closeMenus(Page& page, const ObjectRecord* pressed, int x, int y);
     ObjectRecord* layerRelease(Page& page, int x, int y, int& action, std::string& target);
     void leaveHover(Page& page, LayerState& layer);
     void setState(ObjectRecord& object, int state);

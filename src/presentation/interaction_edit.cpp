@@ -11,6 +11,7 @@
 #include "platform/services.h"
 #include "presentation/edit_box.h"
 #include "presentation/interaction.h"
+#include "presentation/list_boxes.h"
 #include "presentation/presenter.h"
 #include "script/evaluator.h"
 
@@ -238,6 +239,8 @@ void Interaction::focusNextEditBox() {
 }
 
 bool Interaction::keyDown(const std::string& key, unsigned modifiers) {
+    if (key == "Escape") presenter_.listBoxes().dropFocus();
+    if (presenter_.listBoxes().keyDown(key, modifiers)) return true;
     bool taken = false;
     if (key == "Tab" && (modifiers & (platform::kModCtrl | platform::kModAlt)) == 0) {
         focusNextEditBox();

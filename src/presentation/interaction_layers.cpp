@@ -158,19 +158,23 @@ void Interaction::applyPressTarget(Page& page, LayerState& layer, ObjectRecord& 
     redraw(target);
 }
 
-ObjectRecord* Interaction::layerPress(Page& page, int x, int y) {
-    LayerState& layer = this->layer(page);
-    ObjectRecord* object = hitTest(page, x, y);
-
-    // Pop-up menus made of objects close when the press falls outside them.
+// Pop-up menus made of objects close when the press falls outside them.
+void Interaction::closeMenus(Page& page, const ObjectRecord* pressed, int x, int y) {
     for (ObjectRecord& menu : page.objects) {
         if (!isMenuObject(menu) || menu.hidden != 0) continue;
         if (hitsObject(menu, 0, x, y, 1, false)) continue;
-        if (object != nullptr && !object->clickObject.empty() && object->clickObject == menu.name)
+        if (pressed != nullptr && !pressed->clickObject.empty() &&
+            pressed->clickObject == menu.name)
             continue;
         presenter_.setHidden(page, menu, true);
         redraw(menu);
     }
+}
+
+ObjectRecord* Interaction::layerPress(Page& page, int x, int y) {
+    LayerState& layer = this->layer(page);
+    ObjectRecord* object = hitTest(page, x, y);
+    closeMenus(page, object, x, y);
 
     if (layer.focusedEdit != nullptr && layer.focusedEdit != object) {
         presenter_.stage().runtime(*layer.focusedEdit).edit.focused = false;

@@ -10,6 +10,7 @@
 #include "platform/message_box.h"
 #include "presentation/application_windows.h"
 #include "presentation/edit_box.h"
+#include "presentation/list_boxes.h"
 #include "presentation/media_playback.h"
 #include "presentation/painters.h"
 #include "presentation/panorama_viewer.h"
@@ -48,6 +49,7 @@ Presenter::Presenter(document::Project& project, PresenterServices services)
       videos_(std::make_unique<VideoObjects>(*this)),
       panoramaViewer_(std::make_unique<PanoramaViewer>(*this)),
       appWindows_(std::make_unique<ApplicationWindows>(*this)),
+      listBoxes_(std::make_unique<ListBoxes>(*this)),
       media_(std::make_unique<MediaPlayback>(*this)) {
     // The song list shuffles from the clock the page shows (fixed in a headless run).
     media_->random().seed(static_cast<uint32_t>(clock().secondsSinceEpoch()));
@@ -104,6 +106,7 @@ void Presenter::shutDown() {
     takeDownPage();
     videos_->shutDown();
     appWindows_->shutDown();
+    listBoxes_->shutDown();
 }
 
 void Presenter::takeDownPage() {
@@ -115,6 +118,7 @@ void Presenter::takeDownPage() {
     videos_->closePage(*page);
     panoramaViewer_->destroy();
     appWindows_->leavePage(*page);
+    listBoxes_->closePage(*page);
     if (scrollBars_) scrollBars_->removeAll(*this);
     for (ObjectRecord& object : page->objects) {
         ObjectRuntime& rt = stage_.runtime(object);
@@ -228,6 +232,7 @@ void Presenter::enterObject(ObjectRecord& object) {
         startGif(object, 0);
     if (object.kind == KIND_EFFECT) enterEffect(object);
     if (object.kind == KIND_MCI && object.styleA == 0) videos_->enterMciObject(object);
+    if (object.kind == KIND_LIST_BOX) listBoxes_->enter(object);
 }
 
 void Presenter::enterObjects(Page& page) {

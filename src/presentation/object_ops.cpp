@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "presentation/application_windows.h"
+#include "presentation/list_boxes.h"
 #include "presentation/presenter.h"
 #include "script/evaluator.h"
 
@@ -78,6 +79,7 @@ void Presenter::setHiddenGuarded(Page& page, ObjectRecord& object, bool hidden, 
     if (object.kind == KIND_APPLICATION_WINDOW) appWindows_->show(object, !hidden);
     showGif(object, !hidden);
     showEffect(object, !hidden);
+    if (object.kind == KIND_LIST_BOX) listBoxes_->setShown(object, !hidden);
 }
 
 void Presenter::moveObject(Page& page, ObjectRecord& object, int left, int top, bool sizeChanged) {

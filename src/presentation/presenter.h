@@ -66,6 +66,7 @@ class PageTransition;
 class PictureWindow;
 class PictureScrollBars;
 class PluginHost;
+class ListBoxes;
 
 // The window timer identifiers of pages and scripts. The main window's own timers use other
 // identifiers.
@@ -244,6 +245,9 @@ public:
     // The hosts of Application window objects (application_windows.cpp).
     ApplicationWindows& appWindows() { return *appWindows_; }
 
+    // ---- List box objects (list_boxes.cpp) ----
+    ListBoxes& listBoxes() { return *listBoxes_; }
+
     // ---- Fading out (fades.cpp) ----
     // Starts fading `object` of `page` from `start` (1 for an object drawn blended, else 0: it is
     // hidden at the first tick); a Group fades its members. Nothing when it is already fading.
@@ -379,6 +383,7 @@ private:
     std::unique_ptr<VideoObjects> videos_;
     std::unique_ptr<PanoramaViewer> panoramaViewer_;
     std::unique_ptr<ApplicationWindows> appWindows_;
+    std::unique_ptr<ListBoxes> listBoxes_;
     bool mastersEntered_ = false;
     bool enterPending_ = false;
     int pageTimerMode_ = 0;

@@ -4,6 +4,7 @@
 #include "gfx/canvas.h"
 #include "presentation/application_windows.h"
 #include "presentation/effect_objects.h"
+#include "presentation/list_boxes.h"
 #include "presentation/metafile_objects.h"
 #include "presentation/painters.h"
 #include "presentation/panorama_viewer.h"
@@ -178,6 +179,9 @@ void Presenter::drawObject(gfx::Canvas& canvas, ObjectRecord& object, int dx, in
     case KIND_APPLICATION_WINDOW:
         paintAppWindowPanel(pc, target);
         appWindows_->paintHost(canvas, object);
+        break;
+    case KIND_LIST_BOX:
+        if (!forClone) listBoxes_->paint(pc, object, eff);
         break;
     default: break;  // hot spots, groups, scripts, hosted windows: nothing drawn here
     }

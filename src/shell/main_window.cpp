@@ -303,8 +303,8 @@ void MainWindow::onInput(const InputEvent& event) {
         }
         // A press on no object drags the window by its page when the project allows it; never
         // in full screen, where the window has nowhere to go.
-        if (!session_->pointerDown(event.x, event.y, false) && s.dragWindow && !s.showCaption &&
-            !window.fullscreen()) {
+        if (!session_->pointerDown(event.x, event.y, false, event.modifiers) && s.dragWindow &&
+            !s.showCaption && !window.fullscreen()) {
             dragging_ = true;
             dragPointer_ = {event.screenX, event.screenY};
             dragWindow_ = window.position();
@@ -313,7 +313,7 @@ void MainWindow::onInput(const InputEvent& event) {
         break;
     case InputEvent::Kind::DoubleClick:
         if (left)
-            session_->pointerDown(event.x, event.y, true);
+            session_->pointerDown(event.x, event.y, true, event.modifiers);
         else
             session_->rightDown(event.x, event.y);
         break;
@@ -337,6 +337,7 @@ void MainWindow::onInput(const InputEvent& event) {
         session_->pointerUp(event.x, event.y);
         break;
     case InputEvent::Kind::Wheel: session_->wheel(event.x, event.y, event.wheel); break;
+    case InputEvent::Kind::Drop: session_->drop(event.x, event.y, event.files); break;
     default: break;
     }
     if (!closed_) session_->present();

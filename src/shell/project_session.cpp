@@ -8,6 +8,7 @@
 #include "presentation/commands/command_binding.h"
 #include "presentation/environment.h"
 #include "presentation/interaction.h"
+#include "presentation/list_boxes.h"
 #include "presentation/media_playback.h"
 #include "presentation/panorama_viewer.h"
 #include "presentation/picture_files.h"
@@ -335,10 +336,10 @@ void ProjectSession::notePointer(const platform::InputEvent& event) {
 
 void ProjectSession::pointerMove(int x, int y) { parts_->interaction->pointerMove(x, y); }
 
-bool ProjectSession::pointerDown(int x, int y, bool doubleClick) {
+bool ProjectSession::pointerDown(int x, int y, bool doubleClick, unsigned modifiers) {
     // A full-screen video covers the page: the click only leaves full screen.
     if (presenter().videos().leaveFullScreen()) return true;
-    return parts_->interaction->pointerDown(x, y, doubleClick);
+    return parts_->interaction->pointerDown(x, y, doubleClick, modifiers);
 }
 
 void ProjectSession::pointerUp(int x, int y) { parts_->interaction->pointerUp(x, y); }
@@ -346,6 +347,11 @@ void ProjectSession::rightDown(int x, int y) { parts_->interaction->rightDown(x,
 void ProjectSession::rightUp(int x, int y) { parts_->interaction->rightUp(x, y); }
 
 void ProjectSession::wheel(int x, int y, int notches) { parts_->interaction->wheel(x, y, notches); }
+
+void ProjectSession::drop(int x, int y, const std::vector<std::string>& files) {
+    const bool taken = presenter().listBoxes().drop(x, y, files);
+    parts_->services.log.write("drop", {{"x", x}, {"y", y}, {"files", files}, {"taken", taken}});
+}
 
 void ProjectSession::keyDown(const std::string& key, unsigned modifiers) {
     // The focused Edit box sees the key first; the Script objects' shortcuts run either way.

@@ -12,6 +12,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "document/project.h"
 #include "platform/backend.h"
@@ -116,11 +117,13 @@ public:
     // ---- The pointer and the keyboard (client coordinates) ----
     void pointerMove(int x, int y);
     // True when an object took the press (otherwise the window may be dragged by its page).
-    bool pointerDown(int x, int y, bool doubleClick);
+    bool pointerDown(int x, int y, bool doubleClick, unsigned modifiers = 0);
     void pointerUp(int x, int y);
     void rightDown(int x, int y);
     void rightUp(int x, int y);
     void wheel(int x, int y, int notches);
+    // Files dropped on the window: a List box there that accepts them takes them.
+    void drop(int x, int y, const std::vector<std::string>& files);
     // A key press goes to the focused Edit box, then to the Script objects' shortcuts.
     void keyDown(const std::string& key, unsigned modifiers);
     void typed(const std::string& utf8);

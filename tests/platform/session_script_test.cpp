@@ -26,12 +26,13 @@ TEST(SessionScript, ParsesEveryStep) {
         "answer colour 0x0000FF\n"
         "snapshot out.png\n"
         "vars\n"
-        "wheel 3 4 -2\n";
+        "wheel 3 4 -2\n"
+        "drop 5 6 songs/a.mp3 /abs/b.ogg\n";
     SessionError error;
     auto script = parseSessionScript(text, "/base", error);
     ASSERT_TRUE(script) << error.line << ": " << error.message;
     const auto& s = script->steps;
-    ASSERT_EQ(s.size(), 17u);
+    ASSERT_EQ(s.size(), 18u);
     EXPECT_EQ(s[0].kind, StepKind::Start);
     EXPECT_EQ(s[0].line, 3);
     EXPECT_EQ(s[0].args, (std::vector<std::string>{"/base/game.kvp", "ECPA|SA:Intro page", "--cd",
@@ -54,6 +55,9 @@ TEST(SessionScript, ParsesEveryStep) {
     EXPECT_EQ(s[16].kind, StepKind::Wheel);
     EXPECT_EQ(s[16].x, 3);
     EXPECT_EQ(s[16].wheel, -2);
+    EXPECT_EQ(s[17].kind, StepKind::Drop);
+    EXPECT_EQ(s[17].y, 6);
+    EXPECT_EQ(s[17].args, (std::vector<std::string>{"/base/songs/a.mp3", "/abs/b.ogg"}));
 }
 
 TEST(SessionScript, BadLinesNameTheirLine) {
@@ -70,6 +74,8 @@ TEST(SessionScript, BadLinesNameTheirLine) {
         {"start a.kvp\nmove 1\n", 2, "'move' takes X and Y"},
         {"start a.kvp\nwheel 1 2\n", 2, "'wheel' takes X and Y"},
         {"start a.kvp\nwheel 1 2 up\n", 2, "'wheel' takes X and Y"},
+        {"start a.kvp\ndrop 1 2\n", 2, "'drop' takes X and Y"},
+        {"start a.kvp\ndrop a.mp3\n", 2, "'drop' takes X and Y"},
         {"start a.kvp\ndblclick 1 2 right\n", 2, "'dblclick' takes X and Y"},
         {"start a.kvp\nclick 1 2 middle\n", 2, "optionally followed by 'right'"},
         {"start a.kvp\n\n# x\nkey NoSuchKey\n", 4, "'key' takes one key name"},

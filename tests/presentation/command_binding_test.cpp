@@ -17,8 +17,8 @@ using script::CommandGroup;
 // Groups whose handlers are not registered by the presentation. A group leaves this list when
 // its handlers are bound.
 constexpr CommandGroup kGroupsHandledElsewhere[] = {
-    CommandGroup::ExternalProgram, CommandGroup::Flash,    CommandGroup::WebBrowser,
-    CommandGroup::ListBox,         CommandGroup::Printing, CommandGroup::Speech,
+    CommandGroup::ExternalProgram, CommandGroup::Flash,  CommandGroup::WebBrowser,
+    CommandGroup::Printing,        CommandGroup::Speech,
 };
 // Single rows of bound groups whose handlers come with another part: the audio visualization
 // object's commands.
@@ -69,7 +69,7 @@ TEST(CommandBinding, RegistrationSetsEveryBoundCode) {
     for (auto group : commands::allBindings())
         for (const commands::Binding& binding : group)
             EXPECT_TRUE(fresh.hasHandler(script::findCommand(binding.name)->code)) << binding.name;
-    EXPECT_FALSE(fresh.hasHandler(script::findCommand("ListBoxAddItem")->code));
+    EXPECT_FALSE(fresh.hasHandler(script::findCommand("FlashSetVar")->code));
 }
 
 }  // namespace

@@ -79,6 +79,12 @@ int runSession(const SessionScript& script, Platform& platform, SessionPlayer& p
             loop->deliver(e);
             break;
         }
+        case StepKind::Drop: {
+            InputEvent e = pointerEvent(InputEvent::Kind::Drop, step, *platform.window);
+            e.files = step.args;
+            loop->deliver(e);
+            break;
+        }
         case StepKind::Key: {
             InputEvent e;
             e.kind = InputEvent::Kind::KeyDown;

@@ -205,6 +205,16 @@ std::optional<SessionScript> parseSessionScript(const std::string& text,
             step.x = static_cast<int>(x);
             step.y = static_cast<int>(y);
             step.wheel = static_cast<int>(notches);
+        } else if (verb == "drop") {
+            step.kind = StepKind::Drop;
+            long x = 0, y = 0;
+            if (words.size() < 3 || !parseInt(words[0], -100000, 100000, x) ||
+                !parseInt(words[1], -100000, 100000, y))
+                return fail("'drop' takes X and Y in page pixels and one or more files");
+            step.x = static_cast<int>(x);
+            step.y = static_cast<int>(y);
+            for (size_t i = 2; i < words.size(); ++i)
+                step.args.push_back(resolve(words[i], baseFolder));
         } else if (verb == "key") {
             step.kind = StepKind::Key;
             if (words.size() != 1 || !parseKeyName(words[0], step.key, step.modifiers))
@@ -256,9 +266,10 @@ std::optional<SessionScript> parseSessionScript(const std::string& text,
             step.kind = StepKind::Vars;
             if (!words.empty()) return fail("'vars' takes no arguments");
         } else {
-            return fail("unknown step '" + verb +
-                        "' (expected start, wait, move, press, release, click, dblclick, key, "
-                        "type, answer, snapshot or vars)");
+            return fail(
+                "unknown step '" + verb +
+                "' (expected start, wait, move, press, release, click, dblclick, wheel, drop, "
+                "key, type, answer, snapshot or vars)");
         }
         bool needsPlayer = step.kind != StepKind::Start && step.kind != StepKind::Wait &&
                            step.kind != StepKind::Answer;

@@ -5,6 +5,7 @@
 //   wait MS              advance the virtual clock
 //   move X Y | press X Y [right] | release X Y [right] | click X Y [right] | dblclick X Y
 //   wheel X Y N          the wheel turned N notches at (X, Y); positive scrolls up
+//   drop X Y FILE...     files dropped on the window at (X, Y) (relative to the script's folder)
 //   key NAME             Return, Escape, Left, F1, a, ctrl+c, alt+Return ...
 //   type TEXT            characters typed (the rest of the line)
 //   answer KIND VALUE    message OK|Yes|No|Cancel|Retry|Abort|Ignore, open PATH|cancel,
@@ -34,6 +35,7 @@ enum class StepKind {
     Click,
     DoubleClick,
     Wheel,
+    Drop,
     Key,
     Type,
     Answer,
@@ -46,7 +48,7 @@ enum class AnswerKind { Message, Open, Save, Folder, Colour };
 struct SessionStep {
     StepKind kind = StepKind::Wait;
     int line = 0;                   // 1-based line in the script
-    std::vector<std::string> args;  // Start: the player's arguments
+    std::vector<std::string> args;  // Start: the player's arguments; Drop: the files
     uint32_t ms = 0;                // Wait
     int x = 0, y = 0;               // pointer steps
     PointerButton button = PointerButton::Left;

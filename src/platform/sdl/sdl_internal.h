@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/timer_loop.h"
@@ -24,6 +25,8 @@ public:
 
 private:
     void handle(const SDL_Event& event);
+    // Files of a drop in progress (a drop arrives as one event per file, then its end).
+    std::vector<std::string> droppedFiles_;
     SdlWindow* window_;
     uint64_t start_;
 };

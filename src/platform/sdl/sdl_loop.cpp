@@ -80,6 +80,7 @@ void SdlLoop::handle(const SDL_Event& e) {
         in.button = e.button.button == SDL_BUTTON_LEFT ? PointerButton::Left : PointerButton::Right;
         in.x = e.button.x;
         in.y = e.button.y;
+        in.modifiers = modifiers(static_cast<Uint16>(SDL_GetModState()));
         screen();
         if (e.type == SDL_MOUSEBUTTONUP)
             in.kind = InputEvent::Kind::PointerUp;
@@ -108,6 +109,32 @@ void SdlLoop::handle(const SDL_Event& e) {
         in.modifiers = modifiers(e.key.keysym.mod);
         if (!in.key.empty()) h->onInput(in);
         break;
+    case SDL_DROPBEGIN: droppedFiles_.clear(); break;
+    case SDL_DROPFILE:
+        if (e.drop.file != nullptr) {
+            // Long lists are cut rather than grown without bound.
+            if (droppedFiles_.size() < 4096) droppedFiles_.emplace_back(e.drop.file);
+            SDL_free(e.drop.file);
+        }
+        break;
+    case SDL_DROPTEXT:
+        if (e.drop.file != nullptr) SDL_free(e.drop.file);  // dragged text is not taken
+        break;
+    case SDL_DROPCOMPLETE: {
+        if (fromBackdrop(e.drop.windowID) || droppedFiles_.empty()) {
+            droppedFiles_.clear();
+            break;
+        }
+        in.kind = InputEvent::Kind::Drop;
+        int wx = 0, wy = 0;
+        SDL_GetMouseState(&wx, &wy);
+        window_->toPage(wx, wy, in.x, in.y);
+        screen();
+        in.files = std::move(droppedFiles_);
+        droppedFiles_.clear();
+        h->onInput(in);
+        break;
+    }
     case SDL_TEXTINPUT:
         in.kind = InputEvent::Kind::Text;
         in.text = e.text.text;

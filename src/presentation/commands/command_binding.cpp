@@ -7,9 +7,10 @@
 namespace kvr::presentation::commands {
 
 std::span<const std::span<const Binding>> allBindings() {
-    static const std::array<std::span<const Binding>, 9> groups{
-        objectCommands(), pageCommands(),  animationCommands(), windowCommands(), fileCommands(),
-        mediaCommands(),  videoCommands(), pictureCommands(),   pluginCommands()};
+    static const std::array groups{objectCommands(), pageCommands(),    animationCommands(),
+                                   windowCommands(), fileCommands(),    mediaCommands(),
+                                   videoCommands(),  pictureCommands(), pluginCommands(),
+                                   listBoxCommands()};
     return groups;
 }
 
