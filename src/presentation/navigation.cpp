@@ -9,6 +9,7 @@
 #include "platform/event_log.h"
 #include "platform/message_box.h"
 #include "presentation/edit_box.h"
+#include "presentation/flash_exchange.h"
 #include "presentation/media_playback.h"
 #include "presentation/painters.h"
 #include "presentation/picture_scrollbars.h"
@@ -116,6 +117,8 @@ void Presenter::takeDownPage() {
             rt.externalPicture = false;
         }
         rt.layoutValid = false;
+        if (object.kind == KIND_FLASH && services_.flash != nullptr)
+            services_.flash->remove(object);
     }
 }
 
@@ -221,6 +224,8 @@ void Presenter::enterObject(ObjectRecord& object) {
         startGif(object, 0);
     if (object.kind == KIND_EFFECT) enterEffect(object);
     if (object.kind == KIND_MCI && object.styleA == 0) videos_->enterMciObject(object);
+    if (object.kind == KIND_FLASH && services_.flash != nullptr && object.hidden == 0)
+        services_.flash->show(object);
 }
 
 void Presenter::enterObjects(Page& page) {

@@ -63,6 +63,7 @@ class PageTransition;
 class PictureWindow;
 class PictureScrollBars;
 class PluginHost;
+class FlashHost;
 
 // The window timer identifiers of pages and scripts. The main window's own timers use other
 // identifiers.
@@ -135,6 +136,7 @@ struct PresenterServices {
     // The mixer that plays the sound of videos; null (or not running): videos play silent.
     audio::SoundEngine* sound = nullptr;
     PluginHost* plugins = nullptr;  // hosted plug-in objects; null: none is loaded
+    FlashHost* flash = nullptr;     // Flash objects' players; null: none is created
 };
 
 enum class NavigationMode : int { First = 0, Last = 1, Previous = 2, Next = 3 };

@@ -5,6 +5,7 @@
 #include "presentation/effect_objects.h"
 #include "presentation/metafile_objects.h"
 #include "presentation/painters.h"
+#include "presentation/plugin_exchange.h"
 #include "presentation/presenter.h"
 #include "presentation/video_objects.h"
 
@@ -134,6 +135,27 @@ void Presenter::drawLayer(gfx::Canvas& canvas, Page& page) {
     }
 }
 
+namespace {
+
+// A plug-in draws itself; one whose library is missing or was stopped says so in its rectangle.
+void drawPlugin(PluginHost* host, PaintContext& pc, DrawTarget& target) {
+    if (host == nullptr) {
+        paintPluginPlaceholder(pc, target);
+        return;
+    }
+    switch (host->status(target.object)) {
+    case PluginStatus::None: break;
+    case PluginStatus::Loaded:
+        if (PluginInstance* plugin = host->instance(target.object))
+            plugin->draw(pc.canvas, gfx::normalized(target.eff));
+        break;
+    case PluginStatus::NotLoaded: paintPluginPlaceholder(pc, target); break;
+    case PluginStatus::Stopped: paintPluginStopped(pc, target); break;
+    }
+}
+
+}  // namespace
+
 void Presenter::drawObject(gfx::Canvas& canvas, ObjectRecord& object, int dx, int dy,
                            bool forClone) {
     const gfx::Rect eff = gfx::offset(
@@ -152,7 +174,7 @@ void Presenter::drawObject(gfx::Canvas& canvas, ObjectRecord& object, int dx, in
     DrawTarget target{object, stage_.runtime(object), eff, forClone};
     canvas.save();
     if (object.kind == KIND_PLUGIN) {
-        paintPluginPlaceholder(pc, target);
+        drawPlugin(services_.plugins, pc, target);
         canvas.restore();
         return;
     }

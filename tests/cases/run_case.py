@@ -119,7 +119,8 @@ def case_options(case, work):
 
 def write_fixtures(case, work):
     """Writes the files `fixtures.json` describes into the work folder: {"files": {"PATH":
-    {"tone": HZ, "seconds": S} (a 16-bit mono 44,100 Hz WAV whatever the name) or {"text": T}}}."""
+    {"tone": HZ, "seconds": S} (a 16-bit mono 44,100 Hz WAV whatever the name), {"text": T} or
+    {"plugin": FILE} (a plug-in built with the player)}}."""
     path = os.path.join(case, "fixtures.json")
     if not os.path.exists(path):
         return
@@ -131,6 +132,9 @@ def write_fixtures(case, work):
         if "text" in spec:
             with open(target, "wb") as out:
                 out.write(spec["text"].encode("latin-1"))
+            continue
+        if "plugin" in spec:  # a plug-in built with the player (KVR_CASE_PLUGIN_DIR)
+            shutil.copyfile(os.path.join(os.environ["KVR_CASE_PLUGIN_DIR"], spec["plugin"]), target)
             continue
         rate, hz, seconds = 44100, float(spec["tone"]), float(spec["seconds"])
         frames = bytearray()
