@@ -63,8 +63,8 @@ bool DiagnosticsFile::open() {
     file_ = std::fopen(path_.c_str(), "a");
     if (!file_) {
         failed_ = true;
-        std::fprintf(stderr, "kvrplayer: cannot write the diagnostics file %s: %s\n", path_.c_str(),
-                     std::strerror(errno));
+        std::fprintf(stderr, "kvrplayer: cannot write the diagnostics file %s: %s\n",
+                     path_.c_str(), std::strerror(errno));
         return false;
     }
     std::fprintf(file_, "%s %s\n", now().c_str(), oneLine(heading_).c_str());

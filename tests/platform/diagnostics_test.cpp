@@ -76,8 +76,9 @@ TEST(Diagnostics, EachKindAndSubjectIsReportedOnce) {
 TEST(Diagnostics, TheSinkHearsThemWhenTheEventLogIsOff) {
     EventLog log;  // a windowed player without --log
     int heard = 0;
-    log.setDiagnosticSink(
-        [&](const std::string&, const std::string&, const std::string&) { ++heard; });
+    log.setDiagnosticSink([&](const std::string&, const std::string&, const std::string&) {
+        ++heard;
+    });
     for (int i = 0; i < 1500; ++i) log.diagnostic(kDiagnosticMissingFile, std::to_string(i), "");
     EXPECT_EQ(heard, 1000);  // a script naming endless new files does not grow the list forever
 }

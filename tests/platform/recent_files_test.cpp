@@ -48,8 +48,8 @@ TEST(RecentFiles, AProjectIsAddedOnceBesideOtherProgramsEntries) {
     Folder folder;
     const fs::path list = folder.path / "share" / "recently-used.xbel";
     std::string error;
-    ASSERT_TRUE(
-        addRecentFile({"/home/u/notes.txt", "text/plain", "editor", "editor %u"}, error, list))
+    ASSERT_TRUE(addRecentFile({"/home/u/notes.txt", "text/plain", "editor", "editor %u"}, error,
+                              list))
         << error;
     ASSERT_TRUE(addRecentFile(kProject, error, list)) << error;
     ASSERT_TRUE(addRecentFile(kProject, error, list)) << error;
