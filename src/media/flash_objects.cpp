@@ -65,7 +65,8 @@ bool FlashObjects::embeddedInstallerCheck() {
         const std::string stored = std::string("<Embedded>\\") + name;
         const std::string expanded = services_.expandPath ? services_.expandPath(stored) : stored;
         if (expanded.size() > 250) continue;
-        const std::string host = services_.hostFileName ? services_.hostFileName(expanded) : expanded;
+        const std::string host =
+            services_.hostFileName ? services_.hostFileName(expanded) : expanded;
         if (isFile(host)) {
             installer = stored;
             break;
@@ -78,8 +79,8 @@ bool FlashObjects::embeddedInstallerCheck() {
         services_.launch(installer, services_.quietInstall ? "WAIT /Q:A /R:N" : "WAIT");
     readInstalledVersion();
     if (state_->installedVersion < 0) {
-        services_.messages->show({kFlashNotInstalled, kFlashInstallCaption,
-                                  platform::Buttons::Ok, platform::Icon::Warning, false});
+        services_.messages->show({kFlashNotInstalled, kFlashInstallCaption, platform::Buttons::Ok,
+                                  platform::Icon::Warning, false});
         state_->installOffered = true;
     }
     state_->embeddedCheckDone = true;
@@ -104,9 +105,9 @@ void FlashObjects::movieVersionCheck(const std::string& path) {
     if (movie < 0 || state_->installedVersion < 0 || state_->installedVersion >= movie ||
         state_->movieVersionOffered)
         return;
-    const platform::Answer answer = services_.messages->show(
-        {kFlashNewerVersion, kFlashDownloadCaption, platform::Buttons::YesNo,
-         platform::Icon::Question, false});
+    const platform::Answer answer =
+        services_.messages->show({kFlashNewerVersion, kFlashDownloadCaption,
+                                  platform::Buttons::YesNo, platform::Icon::Question, false});
     if (answer == platform::Answer::Yes) downloadInstall();
     if (state_->installedVersion < movie)
         services_.messages->show({kFlashNotInstalled, kFlashDownloadCaption, platform::Buttons::Ok,
@@ -115,12 +116,11 @@ void FlashObjects::movieVersionCheck(const std::string& path) {
 }
 
 void FlashObjects::create(document::ObjectRecord& object) {
-    const std::string path =
-        services_.expandPath ? services_.expandPath(object.text) : object.text;
+    const std::string path = services_.expandPath ? services_.expandPath(object.text) : object.text;
     if (!embeddedInstallerCheck() && !state_->installOffered) {
-        const platform::Answer answer = services_.messages->show(
-            {kFlashDownloadQuestion, kFlashDownloadCaption, platform::Buttons::YesNo,
-             platform::Icon::Question, false});
+        const platform::Answer answer =
+            services_.messages->show({kFlashDownloadQuestion, kFlashDownloadCaption,
+                                      platform::Buttons::YesNo, platform::Icon::Question, false});
         if (answer == platform::Answer::Yes) downloadInstall();
         if (!state_->installed)
             services_.messages->show({kFlashNotInstalled, kFlashDownloadCaption,
@@ -133,7 +133,8 @@ void FlashObjects::create(document::ObjectRecord& object) {
     if (state_->installed && services_.provider != nullptr)
         host.control = services_.provider->create(object, path);
     if (!host.control && services_.log != nullptr)
-        services_.log->diagnostic(platform::kDiagnosticComponent, object.text.empty() ? object.name : object.text,
+        services_.log->diagnostic(platform::kDiagnosticComponent,
+                                  object.text.empty() ? object.name : object.text,
                                   "no Flash player on this system: the Flash object \"" +
                                       object.name + "\" shows no movie");
     hosts_[&object] = std::move(host);
@@ -146,6 +147,11 @@ void FlashObjects::show(document::ObjectRecord& object) {
 }
 
 void FlashObjects::remove(document::ObjectRecord& object) { hosts_.erase(&object); }
+
+bool FlashObjects::missing(document::ObjectRecord& object) {
+    auto it = hosts_.find(&object);
+    return it != hosts_.end() && !it->second.control;
+}
 
 presentation::FlashControl* FlashObjects::control(document::ObjectRecord& object) {
     auto it = hosts_.find(&object);

@@ -90,6 +90,7 @@ public:
     void show(document::ObjectRecord& object) override;
     void remove(document::ObjectRecord& object) override;
     presentation::FlashControl* control(document::ObjectRecord& object) override;
+    bool missing(document::ObjectRecord& object) override;
 
     const FlashRunState& state() const { return *state_; }
 

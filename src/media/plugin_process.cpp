@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -168,8 +169,8 @@ private:
         return true;
     }
 
-    void textCall(const std::string& text, void (*KvrPluginObjectTable::*slot)(KvrPluginObject*,
-                                                                              const char*),
+    void textCall(const std::string& text,
+                  void (*KvrPluginObjectTable::*slot)(KvrPluginObject*, const char*),
                   const char* exportName) {
         if (table() != nullptr) {
             if (table()->*slot != nullptr) (table()->*slot)(object_, text.c_str());
@@ -183,7 +184,8 @@ private:
         uint64_t offset = 0;
         const uint8_t* pixels[3] = {};
         for (int i = 0; i < 3; ++i) {
-            const uint64_t size = uint64_t(std::max(0, r.a[2 * i])) * uint64_t(std::max(0, r.a[2 * i + 1])) * 3;
+            const uint64_t size =
+                uint64_t(std::max(0, r.a[2 * i])) * uint64_t(std::max(0, r.a[2 * i + 1])) * 3;
             if (offset + size > sharedInUse_) return false;
             pixels[i] = size != 0 ? mapped_ + offset : nullptr;
             offset += size;
@@ -200,11 +202,12 @@ private:
     bool draw(const RequestWire& r) {
         const uint64_t need = uint64_t(std::max(0, r.a[6])) * uint64_t(std::max(0, r.a[7])) * 4;
         if (need > sharedInUse_ || (need != 0 && mapped_ == nullptr)) return false;
-        KvrPluginCanvas canvas{reinterpret_cast<uint32_t*>(mapped_), r.a[4], r.a[5], r.a[6],
-                               r.a[7], r.a[6]};
+        KvrPluginCanvas canvas{
+            reinterpret_cast<uint32_t*>(mapped_), r.a[4], r.a[5], r.a[6], r.a[7], r.a[6]};
         if (need == 0) canvas.pixels = nullptr;
         if (table() != nullptr) {
-            if (table()->draw != nullptr) table()->draw(object_, &canvas, r.a[0], r.a[1], r.a[2], r.a[3]);
+            if (table()->draw != nullptr)
+                table()->draw(object_, &canvas, r.a[0], r.a[1], r.a[2], r.a[3]);
         } else if (auto f = find<DrawFn>("Draw")) {
             f(&canvas, r.a[0], r.a[1], r.a[2], r.a[3]);
         }
@@ -212,8 +215,8 @@ private:
     }
 
     void pointer(const RequestWire& r) {
-        static constexpr const char* kExports[] = {"MouseDown", "MouseUp", "RMouseDown",
-                                                   "RMouseUp", "MouseMove"};
+        static constexpr const char* kExports[] = {"MouseDown", "MouseUp", "RMouseDown", "RMouseUp",
+                                                   "MouseMove"};
         const int event = r.a[0];
         if (event < 0 || event > 4) return;
         if (const KvrPluginObjectTable* t = table()) {
@@ -255,7 +258,8 @@ private:
             if (auto f = find<TextArgFn>("SetPath")) f(text.c_str());
             return true;
         case PluginOp::PartnerName:
-            if (t != nullptr && t->partnerName != nullptr) replyText = copy(t->partnerName(object_));
+            if (t != nullptr && t->partnerName != nullptr)
+                replyText = copy(t->partnerName(object_));
             return true;
         case PluginOp::PartnerRect:
             if (t != nullptr && t->setPartnerRect != nullptr) {
@@ -266,7 +270,8 @@ private:
         case PluginOp::Pictures: return pictures(r);
         case PluginOp::SetRect:
             if (t != nullptr) {
-                if (t->setRect != nullptr) t->setRect(object_, r.a[0], r.a[1], r.a[2], r.a[3], 0, 0);
+                if (t->setRect != nullptr)
+                    t->setRect(object_, r.a[0], r.a[1], r.a[2], r.a[3], 0, 0);
                 if (t->setValue != nullptr) t->setValue(object_, 0.0f);
             }
             return true;
@@ -354,6 +359,13 @@ std::unique_ptr<PluginProcess> PluginProcess::start(std::string* error, int time
         if (::getppid() != parent) ::_exit(0);
         // What a plug-in prints must not mix with the player's own output.
         ::dup2(2, 1);
+        // The child keeps only its own socket and memory: holding the player's other files (the
+        // sockets of other plug-ins among them) would keep them open after the player let go.
+        const unsigned low = static_cast<unsigned>(std::min(sockets[1], memory));
+        const unsigned high = static_cast<unsigned>(std::max(sockets[1], memory));
+        if (low > 3) ::close_range(3, low - 1, 0);
+        if (high > low + 1) ::close_range(low + 1, high - 1, 0);
+        ::close_range(high + 1, ~0u, 0);
         Child(sockets[1], memory).run();
     }
     ::close(sockets[1]);
@@ -444,8 +456,8 @@ bool PluginProcess::call(const PluginRequest& request, const std::string& text, 
                               .count();
         if (left <= 0) {
             stop("did not answer within " + (timeoutMs_ % 1000 == 0
-                                                  ? std::to_string(timeoutMs_ / 1000) + " s"
-                                                  : std::to_string(timeoutMs_) + " ms"));
+                                                 ? std::to_string(timeoutMs_ / 1000) + " s"
+                                                 : std::to_string(timeoutMs_) + " ms"));
             return false;
         }
         const int ready = ::poll(&pfd, 1, static_cast<int>(left));
@@ -469,7 +481,8 @@ bool PluginProcess::call(const PluginRequest& request, const std::string& text, 
     reply.status = head.status;
     std::memcpy(reply.v, head.v, sizeof reply.v);
     if (replyText != nullptr) {
-        const size_t length = std::min<size_t>(head.textLength, static_cast<size_t>(n) - sizeof head);
+        const size_t length =
+            std::min<size_t>(head.textLength, static_cast<size_t>(n) - sizeof head);
         replyText->assign(reinterpret_cast<const char*>(buffer.data()) + sizeof head, length);
     }
     return true;

@@ -35,6 +35,8 @@ public:
     virtual void remove(document::ObjectRecord& object) = 0;
     // The object's player control, or null when none was created.
     virtual FlashControl* control(document::ObjectRecord& object) = 0;
+    // Whether the object is shown without a player (it then says so in its rectangle).
+    virtual bool missing(document::ObjectRecord& object) = 0;
 };
 
 }  // namespace kvr::presentation

@@ -3,6 +3,7 @@
 // objects, the project's border; clones draw the object they name at their own place.
 #include "gfx/canvas.h"
 #include "presentation/effect_objects.h"
+#include "presentation/flash_exchange.h"
 #include "presentation/metafile_objects.h"
 #include "presentation/painters.h"
 #include "presentation/plugin_exchange.h"
@@ -195,6 +196,10 @@ void Presenter::drawObject(gfx::Canvas& canvas, ObjectRecord& object, int dx, in
     case KIND_EFFECT: paintEffect(pc, target, effectRandom()); break;
     case KIND_METAFILE: paintMetafile(pc, target); break;
     case KIND_APPLICATION_WINDOW: paintAppWindowPanel(pc, target); break;
+    case KIND_FLASH:
+        if (services_.flash != nullptr && services_.flash->missing(object))
+            paintFlashMissing(pc, target);
+        break;
     default: break;  // hot spots, groups, scripts, hosted windows: nothing drawn here
     }
     canvas.restore();

@@ -37,9 +37,9 @@ struct ShellServices {
     std::string playerProgram;  // this player's executable (new player windows)
     // Script lines each opened project may run in all (see SessionServices).
     uint64_t scriptLineBudget = 0;
-    std::string soundfont;  // General MIDI soundfont for MIDI music; empty: the default
-    DriveOptions drives;    // the CD-ROM drive's folder and further drive letters
-    std::string flash;      // "none" or "auto"; empty: the setting
+    std::string soundfont;              // General MIDI soundfont for MIDI music; empty: the default
+    DriveOptions drives;                // the CD-ROM drive's folder and further drive letters
+    std::string flash = std::string();  // "none" or "auto"; empty: the setting
 };
 
 class MainWindow : public platform::EventHandler {

@@ -61,7 +61,7 @@ struct SessionServices {
     audio::SongList* songList = nullptr;
     // Flash movies: "none" or "auto" (empty: the setting), and the state shared by the run's
     // projects (null: the session keeps its own).
-    std::string flash;
+    std::string flash = std::string();
     media::FlashRunState* flashState = nullptr;
 };
 

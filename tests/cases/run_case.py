@@ -206,6 +206,9 @@ def run_case(args):
     options = case_options(case, work)
     # Every case starts with empty settings of its own (saved variables, window positions).
     env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(work, "config"))
+    # The private temporary folder lies in the work folder, so its paths read as $WORK.
+    env["XDG_RUNTIME_DIR"] = os.path.join(work, "runtime")
+    os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
     try:
         command = [args.player, "--headless", "--session", session, "--log", log] + options
         if os.path.exists(os.path.join(case, "audio.json")):

@@ -28,8 +28,10 @@ protected:
     void SetUp() override {
         folder_ = fs::temp_directory_path() / ("kvr_flash_test_" + std::to_string(::getpid()));
         fs::create_directories(folder_);
-        log_.setDiagnosticSink([this](const std::string& k, const std::string&,
-                                      const std::string& d) { diagnostics_.push_back(k + ": " + d); });
+        log_.setDiagnosticSink(
+            [this](const std::string& k, const std::string&, const std::string& d) {
+                diagnostics_.push_back(k + ": " + d);
+            });
     }
     void TearDown() override { fs::remove_all(folder_); }
 
@@ -71,8 +73,10 @@ TEST_F(FlashTest, MissingPlayerAsksOnceWarnsAndCreatesNoControl) {
             boxes_.clear();
             diagnostics_.clear();
             log_ = platform::EventLog();
-            log_.setDiagnosticSink([this](const std::string& k, const std::string&,
-                                          const std::string& d) { diagnostics_.push_back(k + ": " + d); });
+            log_.setDiagnosticSink(
+                [this](const std::string& k, const std::string&, const std::string& d) {
+                    diagnostics_.push_back(k + ": " + d);
+                });
             boxes_.queueAnswer(answer);
             FlashObjects flash(services(mode));
             document::ObjectRecord a = flashObject("a.swf"), b = flashObject("b.swf");
@@ -86,11 +90,13 @@ TEST_F(FlashTest, MissingPlayerAsksOnceWarnsAndCreatesNoControl) {
             EXPECT_EQ(question.buttons, Buttons::YesNo);
             EXPECT_EQ(question.icon, Icon::Question);
             const auto& warning = boxes_.entries()[1].request;
-            EXPECT_EQ(warning.text, "Flash Player is not installed.\nSome of the pages may not be functional.");
+            EXPECT_EQ(warning.text,
+                      "Flash Player is not installed.\nSome of the pages may not be functional.");
             EXPECT_EQ(warning.caption, "Flash Player Download");
             EXPECT_EQ(warning.icon, Icon::Warning);
             EXPECT_EQ(flash.control(a), nullptr);
             EXPECT_EQ(flash.control(b), nullptr);
+            EXPECT_TRUE(flash.missing(a));
             EXPECT_EQ(flash.state().installedVersion, -1);
             EXPECT_TRUE(launches_.empty());
             // Yes leads to the download, which this player never does, and says so.
@@ -99,10 +105,10 @@ TEST_F(FlashTest, MissingPlayerAsksOnceWarnsAndCreatesNoControl) {
                     return d.find("does not download") != std::string::npos;
                 });
             EXPECT_EQ(toldNoDownload, answer == Answer::Yes);
-            EXPECT_TRUE(std::any_of(diagnostics_.begin(), diagnostics_.end(),
-                                    [](const std::string& d) {
-                                        return d.find("shows no movie") != std::string::npos;
-                                    }));
+            EXPECT_TRUE(
+                std::any_of(diagnostics_.begin(), diagnostics_.end(), [](const std::string& d) {
+                    return d.find("shows no movie") != std::string::npos;
+                }));
         }
     }
 }
@@ -179,7 +185,9 @@ TEST_F(FlashTest, APlayerIsUsedOnlyWhenAvailableAndNewerMoviesAskOnce) {
     EXPECT_EQ(boxes_.entries()[0].request.text, kFlashNewerVersion);
     EXPECT_EQ(boxes_.entries()[1].request.text, kFlashNotInstalled);
     EXPECT_NE(flash.control(a), nullptr);
+    EXPECT_FALSE(flash.missing(a));
     flash.remove(a);
+    EXPECT_FALSE(flash.missing(a));
     EXPECT_EQ(flash.control(a), nullptr);
 
     FlashServices none = services(FlashMode::None);
