@@ -100,7 +100,9 @@ std::vector<std::string> pluginCandidates(
 
 PluginHolder::PluginHolder(std::unique_ptr<PluginProcess> process, std::string path,
                            std::string subject, platform::EventLog* log)
-    : process_(std::move(process)), path_(std::move(path)), subject_(std::move(subject)),
+    : process_(std::move(process)),
+      path_(std::move(path)),
+      subject_(std::move(subject)),
       log_(log) {}
 
 PluginHolder::~PluginHolder() = default;
@@ -170,11 +172,10 @@ void PluginHolder::draw(gfx::Canvas& canvas, const gfx::Rect& area) {
         std::memcpy(shared + size_t(y) * size_t(w) * 4,
                     surface.row(static_cast<int32_t>(top - origin.y + y)) + (left - origin.x),
                     size_t(w) * 4);
-    const bool drawn =
-        call(static_cast<int>(PluginOp::Draw),
-             {area.left, area.top, area.right - area.left, area.bottom - area.top,
-              static_cast<int32_t>(left), static_cast<int32_t>(top), w, h},
-             {}, nullptr, nullptr, bytes);
+    const bool drawn = call(static_cast<int>(PluginOp::Draw),
+                            {area.left, area.top, area.right - area.left, area.bottom - area.top,
+                             static_cast<int32_t>(left), static_cast<int32_t>(top), w, h},
+                            {}, nullptr, nullptr, bytes);
     if (!drawn || bytes == 0) return;
     gfx::Surface result(w, h);
     if (!result.valid()) return;
@@ -199,7 +200,8 @@ void PluginHolder::setUp(
         int32_t sizes[6] = {};
         for (int i = 0; i < 3; ++i) {
             const document::Picture& p = object.picture(i + 1);
-            const uint64_t bytes = uint64_t(std::max(0, p.width)) * uint64_t(std::max(0, p.height)) * 3;
+            const uint64_t bytes =
+                uint64_t(std::max(0, p.width)) * uint64_t(std::max(0, p.height)) * 3;
             if (bytes == 0 || p.rgb.size() < bytes) continue;
             sizes[2 * i] = p.width;
             sizes[2 * i + 1] = p.height;
@@ -242,6 +244,13 @@ std::unique_ptr<PluginHolder> PluginObjects::load(const document::ObjectRecord& 
     auto diagnose = [&](const char* kind, const std::string& detail) {
         if (services_.log != nullptr) services_.log->diagnostic(kind, object.text, detail);
     };
+    // No process is started for a library that is not there at all.
+    if (std::none_of(candidates.begin(), candidates.end(),
+                     [](const std::string& c) { return exists(c); })) {
+        diagnose(platform::kDiagnosticMissingFile,
+                 "the plug-in library is not there (looked for " + joinLines(candidates) + ")");
+        return nullptr;
+    }
     std::string error;
     std::unique_ptr<PluginProcess> process = PluginProcess::start(&error, services_.timeoutMs);
     if (!process) {
@@ -256,19 +265,19 @@ std::unique_ptr<PluginHolder> PluginObjects::load(const document::ObjectRecord& 
     if (!answered || reply.status != 0 || reply.v[0] < 0 ||
         reply.v[0] >= static_cast<int>(candidates.size())) {
         const auto found = std::find_if(candidates.begin(), candidates.end(),
-                                         [](const std::string& c) { return exists(c); });
+                                        [](const std::string& c) { return exists(c); });
         if (!answered)
             diagnose(platform::kDiagnosticComponent,
                      "the plug-in " + (found != candidates.end() ? *found : expanded) + " " +
                          process->failure() + " while loading");
         else if (found == candidates.end())
             diagnose(platform::kDiagnosticMissingFile,
-                     "the plug-in library is not there (looked for " + joinLines(candidates) +
-                         ")");
+                     "the plug-in library is not there (looked for " + joinLines(candidates) + ")");
         else if (isWindowsLibrary(*found))
             diagnose(platform::kDiagnosticComponent,
-                     *found + " is a Windows library and cannot be loaded on this system; a "
-                              "plug-in for this player is a shared library (.so)");
+                     *found +
+                         " is a Windows library and cannot be loaded on this system; a "
+                         "plug-in for this player is a shared library (.so)");
         else
             diagnose(platform::kDiagnosticComponent, "the plug-in cannot be loaded: " + text);
         return nullptr;
@@ -282,7 +291,8 @@ std::unique_ptr<PluginHolder> PluginObjects::load(const document::ObjectRecord& 
     const size_t a = text.find('\0');
     const size_t b = a == std::string::npos ? a : text.find('\0', a + 1);
     holder->info = text.substr(0, a);
-    if (a != std::string::npos) holder->notice = text.substr(a + 1, b == std::string::npos ? b : b - a - 1);
+    if (a != std::string::npos)
+        holder->notice = text.substr(a + 1, b == std::string::npos ? b : b - a - 1);
     if (b != std::string::npos) holder->shortInfo = text.substr(b + 1);
     return holder;
 }
