@@ -4,6 +4,7 @@
 #include <optional>
 #include <unordered_set>
 
+#include "presentation/flash_exchange.h"
 #include "presentation/presenter.h"
 #include "script/evaluator.h"
 
@@ -76,6 +77,10 @@ void Presenter::setHiddenGuarded(Page& page, ObjectRecord& object, bool hidden, 
     object.hidden = hidden ? 1 : 0;
     showGif(object, !hidden);
     showEffect(object, !hidden);
+    // A Flash object shown on its page gets its player now, when it has none yet.
+    if (object.kind == KIND_FLASH && !hidden && services_.flash != nullptr &&
+        &page == stage_.currentPage())
+        services_.flash->show(object);
 }
 
 void Presenter::moveObject(Page& page, ObjectRecord& object, int left, int top, bool sizeChanged) {
