@@ -81,39 +81,39 @@ typedef struct KvrPluginRect {
  */
 typedef struct KvrPluginObject KvrPluginObject;
 typedef struct KvrPluginObjectTable {
-    void (*reserved0)(KvrPluginObject* self);
-    void (*setString)(KvrPluginObject* self, const char* text);                    /* 1 */
-    void (*reserved2)(KvrPluginObject* self);
-    void (*setIntString)(KvrPluginObject* self, const char* text);                 /* 3 */
-    void (*setData)(KvrPluginObject* self, int value);                             /* 4 */
-    int (*getData)(KvrPluginObject* self);                                         /* 5 */
-    void (*setParentWindow)(KvrPluginObject* self, void* window);                  /* 6 */
-    void (*draw)(KvrPluginObject* self, KvrPluginCanvas* canvas, int x, int y, int width,
-                 int height);                                                      /* 7 */
-    void (*setValue)(KvrPluginObject* self, float value);                          /* 8 */
-    int (*setRect)(KvrPluginObject* self, int width, int height, int left, int top, int zero1,
-                   int zero2);                                                     /* 9 */
-    void (*setPicture3)(KvrPluginObject* self, KvrPluginPicture pixels, int width,
-                        int height);                                               /* 10 */
-    int (*setPicture2)(KvrPluginObject* self, int high, KvrPluginPicture pixels, int width,
-                       int height);                                                /* 11 */
-    int64_t (*setPicture1)(KvrPluginObject* self, KvrPluginPicture pixels, int width,
-                           int height);                                            /* 12 */
-    void (*reserved13)(KvrPluginObject* self);
-    void (*mouseMove)(KvrPluginObject* self, int x, int y);                        /* 14 */
-    void (*mouseUp)(KvrPluginObject* self, int x, int y);                          /* 15 */
-    void (*mouseDown)(KvrPluginObject* self, int x, int y);                        /* 16 */
-    void (*reserved17)(KvrPluginObject* self);
-    void (*reserved18)(KvrPluginObject* self);
-    int (*captureMouse)(KvrPluginObject* self);                                    /* 19 */
-    void (*reserved20)(KvrPluginObject* self);
-    void (*destroy)(KvrPluginObject* self, int freeMemory);                        /* 21 */
-    const char* (*getFile)(KvrPluginObject* self);                                 /* 22 */
-    void (*setFile)(KvrPluginObject* self, const char* text);                      /* 23 */
-    void (*rMouseUp)(KvrPluginObject* self, int x, int y);                         /* 24 */
-    void (*rMouseDown)(KvrPluginObject* self, int x, int y);                       /* 25 */
-    const char* (*partnerName)(KvrPluginObject* self);                             /* 26 */
-    void (*setPartnerRect)(KvrPluginObject* self, const KvrPluginRect* rect);      /* 27 */
+    /* slot 0 */ void (*reserved0)(KvrPluginObject* self);
+    /* slot 1 */ void (*setString)(KvrPluginObject* self, const char* text);
+    /* slot 2 */ void (*reserved2)(KvrPluginObject* self);
+    /* slot 3 */ void (*setIntString)(KvrPluginObject* self, const char* text);
+    /* slot 4 */ void (*setData)(KvrPluginObject* self, int value);
+    /* slot 5 */ int (*getData)(KvrPluginObject* self);
+    /* slot 6 */ void (*setParentWindow)(KvrPluginObject* self, void* window);
+    /* slot 7 */ void (*draw)(KvrPluginObject* self, KvrPluginCanvas* canvas, int x, int y,
+                              int width, int height);
+    /* slot 8 */ void (*setValue)(KvrPluginObject* self, float value);
+    /* slot 9 */ int (*setRect)(KvrPluginObject* self, int width, int height, int left, int top,
+                                int zero1, int zero2);
+    /* slot 10 */ void (*setPicture3)(KvrPluginObject* self, KvrPluginPicture pixels, int width,
+                                      int height);
+    /* slot 11 */ int (*setPicture2)(KvrPluginObject* self, int high, KvrPluginPicture pixels,
+                                     int width, int height);
+    /* slot 12 */ int64_t (*setPicture1)(KvrPluginObject* self, KvrPluginPicture pixels, int width,
+                                         int height);
+    /* slot 13 */ void (*reserved13)(KvrPluginObject* self);
+    /* slot 14 */ void (*mouseMove)(KvrPluginObject* self, int x, int y);
+    /* slot 15 */ void (*mouseUp)(KvrPluginObject* self, int x, int y);
+    /* slot 16 */ void (*mouseDown)(KvrPluginObject* self, int x, int y);
+    /* slot 17 */ void (*reserved17)(KvrPluginObject* self);
+    /* slot 18 */ void (*reserved18)(KvrPluginObject* self);
+    /* slot 19 */ int (*captureMouse)(KvrPluginObject* self);
+    /* slot 20 */ void (*reserved20)(KvrPluginObject* self);
+    /* slot 21 */ void (*destroy)(KvrPluginObject* self, int freeMemory);
+    /* slot 22 */ const char* (*getFile)(KvrPluginObject* self);
+    /* slot 23 */ void (*setFile)(KvrPluginObject* self, const char* text);
+    /* slot 24 */ void (*rMouseUp)(KvrPluginObject* self, int x, int y);
+    /* slot 25 */ void (*rMouseDown)(KvrPluginObject* self, int x, int y);
+    /* slot 26 */ const char* (*partnerName)(KvrPluginObject* self);
+    /* slot 27 */ void (*setPartnerRect)(KvrPluginObject* self, const KvrPluginRect* rect);
 } KvrPluginObjectTable;
 
 struct KvrPluginObject {

@@ -26,9 +26,9 @@ struct PluginServices {
     // The host file of an expanded name with a folder (drive table, case-insensitive match);
     // empty: backslashes become slashes.
     std::function<std::string(const std::string&)> hostFileName;
-    std::string folder;                // where libraries are looked for: the project's folder
+    std::string folder;                 // where libraries are looked for: the project's folder
     platform::EventLog* log = nullptr;  // diagnostics; null: none
-    int timeoutMs = 5000;              // how long any call into a plug-in may take
+    int timeoutMs = 5000;               // how long any call into a plug-in may take
 };
 
 // One loaded plug-in library with its child process.

@@ -15,24 +15,24 @@ namespace kvr::media {
 
 // What the player asks of the child.
 enum class PluginOp : uint32_t {
-    Load = 1,        // text: candidate paths, one per line → v0 index loaded, v1 type,
-                     // v2 has object, v3 pointer level; text: info \0 notice \0 short info
-    SetParent,       // (no window on this system)
-    SetIntString,    // text
-    SetString,       // text
-    SetPath,         // text
-    PartnerName,     // → text (slot 26)
-    PartnerRect,     // a0..a3 (slot 27)
-    Pictures,        // shared memory: pictures 1, 2, 3; a0..a5 their widths and heights
-    SetRect,         // a0..a3 width, height, left, top (slot 9), then slot 8 with 0.0
-    Draw,            // a0..a3 x, y, width, height; a4..a7 visible left, top, width, height;
-                     // shared memory: the visible pixels
-    Pointer,         // a0 event (PluginPointer), a1 x, a2 y
-    SetData,         // a0
-    GetData,         // → v0
-    SetFile,         // text
-    GetFile,         // → text
-    Run,             // text: the export's name
+    Load = 1,      // text: candidate paths, one per line → v0 index loaded, v1 type,
+                   // v2 has object, v3 pointer level; text: info \0 notice \0 short info
+    SetParent,     // (no window on this system)
+    SetIntString,  // text
+    SetString,     // text
+    SetPath,       // text
+    PartnerName,   // → text (slot 26)
+    PartnerRect,   // a0..a3 (slot 27)
+    Pictures,      // shared memory: pictures 1, 2, 3; a0..a5 their widths and heights
+    SetRect,       // a0..a3 width, height, left, top (slot 9), then slot 8 with 0.0
+    Draw,          // a0..a3 x, y, width, height; a4..a7 visible left, top, width, height;
+                   // shared memory: the visible pixels
+    Pointer,       // a0 event (PluginPointer), a1 x, a2 y
+    SetData,       // a0
+    GetData,       // → v0
+    SetFile,       // text
+    GetFile,       // → text
+    Run,           // text: the export's name
 };
 
 enum class PluginPointer : int32_t { Down, Up, RightDown, RightUp, Move };
@@ -58,7 +58,8 @@ public:
     static constexpr uint64_t kMaxShared = 256ull << 20;
 
     // Forks the child. Null (with `error`) when the system refuses.
-    static std::unique_ptr<PluginProcess> start(std::string* error, int timeoutMs = kDefaultTimeoutMs);
+    static std::unique_ptr<PluginProcess> start(std::string* error,
+                                                int timeoutMs = kDefaultTimeoutMs);
     ~PluginProcess();
     PluginProcess(const PluginProcess&) = delete;
     PluginProcess& operator=(const PluginProcess&) = delete;

@@ -33,7 +33,8 @@ struct SwfHeader {
 // Reads the header from the first bytes of a movie (the whole file, or at least enough of it to
 // reach the frame count). Nothing when the signature is unknown or the header is cut short;
 // `error` (optional) then says why.
-std::optional<SwfHeader> readSwfHeader(std::span<const uint8_t> bytes, std::string* error = nullptr);
+std::optional<SwfHeader> readSwfHeader(std::span<const uint8_t> bytes,
+                                       std::string* error = nullptr);
 
 // The same from a file; reads only as much of it as the header needs.
 std::optional<SwfHeader> readSwfHeaderFile(const std::string& path, std::string* error = nullptr);

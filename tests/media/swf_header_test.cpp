@@ -64,13 +64,14 @@ INSTANTIATE_TEST_SUITE_P(Forms, SwfForms,
                                            FormCase{MovieForm::Lzma, SwfCompression::Lzma}));
 
 TEST(SwfHeader, RefusesBadAndShortInput) {
-    const auto good = test::movieFile(MovieForm::Plain, 7, test::movieBody(15, 0, 20, 0, 20, 0, 0, 0));
+    const auto good =
+        test::movieFile(MovieForm::Plain, 7, test::movieBody(15, 0, 20, 0, 20, 0, 0, 0));
     auto zlib = test::movieFile(MovieForm::Zlib, 7, test::movieBody(15, 0, 20, 0, 20, 0, 0));
     auto damaged = zlib;
     for (size_t i = 8; i < damaged.size(); ++i) damaged[i] ^= 0x5A;
     const std::vector<uint8_t> lzmaShort = {'Z', 'W', 'S', 13, 100, 0, 0, 0, 1, 0};
     // A dictionary of 4 GB is refused by the decoder's memory limit.
-    const std::vector<uint8_t> lzmaHuge = {'Z', 'W', 'S', 13, 100, 0, 0, 0, 9,
+    const std::vector<uint8_t> lzmaHuge = {'Z', 'W', 'S', 13,   100,  0,    0,    0,    9,
                                            0,   0,   0,   0x5D, 0xFF, 0xFF, 0xFF, 0xFF, 0};
     struct Case {
         const char* name;
@@ -96,7 +97,8 @@ TEST(SwfHeader, RefusesBadAndShortInput) {
 
 TEST(SwfHeader, FrameInfoIsOptional) {
     // A rectangle and nothing after it still gives the version and size.
-    const auto file = test::movieFile(MovieForm::Plain, 9, test::movieBody(15, 0, 200, 0, 100, 0, 0, 0));
+    const auto file =
+        test::movieFile(MovieForm::Plain, 9, test::movieBody(15, 0, 200, 0, 100, 0, 0, 0));
     const auto header = readSwfHeader(std::span(file).first(file.size() - 4));
     ASSERT_TRUE(header);
     EXPECT_FALSE(header->hasFrameInfo);

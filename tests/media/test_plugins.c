@@ -119,12 +119,23 @@ static void partnerRect(KvrPluginObject* self, const KvrPluginRect* r) {
     note(b);
 }
 static const KvrPluginObjectTable table = {
-    .setString = setString,   .setIntString = setIntString, .setData = setData,
-    .getData = getData,       .setParentWindow = setParent, .draw = draw,
-    .setValue = setValue,     .setRect = setRect,           .setPicture3 = pic3,
-    .setPicture2 = pic2,      .setPicture1 = pic1,          .mouseDown = down,
-    .captureMouse = capture,  .getFile = getFile,           .setFile = setFile,
-    .partnerName = partner,   .setPartnerRect = partnerRect,
+    .setString = setString,
+    .setIntString = setIntString,
+    .setData = setData,
+    .getData = getData,
+    .setParentWindow = setParent,
+    .draw = draw,
+    .setValue = setValue,
+    .setRect = setRect,
+    .setPicture3 = pic3,
+    .setPicture2 = pic2,
+    .setPicture1 = pic1,
+    .mouseDown = down,
+    .captureMouse = capture,
+    .getFile = getFile,
+    .setFile = setFile,
+    .partnerName = partner,
+    .setPartnerRect = partnerRect,
 };
 static KvrPluginObject object = {&table};
 KVR_PLUGIN_EXPORT KvrPluginObject* CreateObject(void) { return &object; }
