@@ -50,6 +50,7 @@ struct Options {
     std::string logFile;
     std::string codepage = "CP1252";
     std::string soundfont;
+    std::string flash;  // "none" or "auto"; empty: the setting
     std::string audioOut;
     std::string cdFolder;
     std::vector<std::string> drives;  // "X=DIR"
@@ -110,6 +111,11 @@ void defineCommandLine(CLI::App& app, Options& o) {
     app.add_option("--soundfont", o.soundfont,
                    "General MIDI soundfont for MIDI music (default: the installed FluidR3_GM)")
         ->type_name("FILE");
+    app.add_option("--flash", o.flash,
+                   "Flash movies: none (never look for a Flash player) or auto (use one when "
+                   "available; default, or the setting \"Flash\" of the section \"Player\")")
+        ->check(CLI::IsMember({"none", "auto"}))
+        ->type_name("none|auto");
     app.add_option("--audio-out", o.audioOut,
                    "headless: write the mixed sound to FILE.wav (16-bit stereo, 44,100 Hz, "
                    "following the virtual clock)")
@@ -315,6 +321,7 @@ int main(int argc, char** argv) {
     playerOptions.selfPath = selfPath();
     playerOptions.codepage = o.codepage;
     playerOptions.soundfont = o.soundfont;
+    playerOptions.flash = o.flash;
     playerOptions.desktopRecentFiles = !o.headless;
     shell::DriveOptions drives;
     if (!o.cdFolder.empty()) drives.cdFolder = o.cdFolder;

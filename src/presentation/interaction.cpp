@@ -18,6 +18,7 @@
 #include "presentation/matrix_cells.h"
 #include "presentation/panorama_viewer.h"
 #include "presentation/picture_scrollbars.h"
+#include "presentation/plugin_exchange.h"
 #include "presentation/presenter.h"
 #include "script/evaluator.h"
 #include "script/runner.h"
@@ -131,6 +132,7 @@ void Interaction::pointerMove(int x, int y) {
     ObjectRecord* object = nullptr;
     for (int i = 0; i < n && object == nullptr; ++i) object = layerMove(*layers[i], x, y);
     hotObject_ = object;
+    toPlugin(object, PluginEvent::Move, x, y, 1);
     if (object != nullptr && object->hasTooltip != 0 && !object->tooltipText.empty())
         bubbleEffect(bubble_.offer(object->tooltipText, {x, y}));
     else
@@ -199,6 +201,7 @@ bool Interaction::pointerDown(int x, int y, bool doubleClick, unsigned modifiers
         if (services_.capturePointer) services_.capturePointer(true);
     }
     if (object->kind == KIND_MATRIX) storeMatrixCell(*object, x, y);
+    toPlugin(object, PluginEvent::Down, x, y, 0);
     updateCursor(hotObject_);
     runScript(object->scriptA);
     return true;
@@ -250,16 +253,38 @@ void Interaction::pointerUp(int x, int y) {
         return;
     }
     if (released->kind == KIND_MATRIX) storeMatrixCell(*released, x, y);
+    toPlugin(released, PluginEvent::Up, x, y, 0);
     runScript(released->script);
 }
 
-void Interaction::rightDown(int x, int y) {
-    // Only plug-in objects take the right button; the player hosts no plug-in libraries, so a
-    // right press changes nothing on the page.
-    lastPointer_ = {x, y};
+void Interaction::toPlugin(ObjectRecord* object, PluginEvent event, int x, int y, int below) {
+    PluginHost* host = presenter_.services().plugins;
+    if (object == nullptr || object->kind != KIND_PLUGIN || host == nullptr) return;
+    PluginInstance* plugin = host->instance(*object);
+    if (plugin == nullptr || plugin->pointerLevel() <= below) return;
+    const gfx::Rect bounds = presenter_.objectBounds(*object);
+    plugin->pointer(event, x - bounds.left, y - bounds.top);
+    presenter_.invalidate(bounds);
 }
 
-void Interaction::rightUp(int x, int y) { lastPointer_ = {x, y}; }
+void Interaction::rightButton(int x, int y, PluginEvent event) {
+    lastPointer_ = {x, y};
+    // Only Plug-in objects of the current page take the right button.
+    Page* page = presenter_.stage().currentPage();
+    if (page == nullptr) return;
+    for (auto it = page->objects.rbegin(); it != page->objects.rend(); ++it) {
+        ObjectRecord& object = *it;
+        if (object.kind != KIND_PLUGIN || object.hidden != 0) continue;
+        const gfx::Rect bounds = presenter_.objectBounds(object);
+        if (x < bounds.left || x >= bounds.right || y < bounds.top || y >= bounds.bottom) continue;
+        toPlugin(&object, event, x, y, 0);
+        return;
+    }
+}
+
+void Interaction::rightDown(int x, int y) { rightButton(x, y, PluginEvent::RightDown); }
+
+void Interaction::rightUp(int x, int y) { rightButton(x, y, PluginEvent::RightUp); }
 
 void Interaction::wheel(int x, int y, int notches) {
     if (notches == 0) return;

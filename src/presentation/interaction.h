@@ -16,6 +16,7 @@
 #include "document/project.h"
 #include "gfx/geometry.h"
 #include "presentation/bubble_help.h"
+#include "presentation/plugin_exchange.h"
 
 namespace kvr::gfx {
 class Surface;
@@ -157,6 +158,11 @@ private:
     void showCursor(int cursor);
     void runScript(const document::ScriptBlock& block);
     void storeMatrixCell(ObjectRecord& object, int x, int y);
+    // Hands a pointer event to a Plug-in object whose pointer level exceeds `below`, relative to
+    // its top-left corner, and redraws it.
+    void toPlugin(ObjectRecord* object, PluginEvent event, int x, int y, int below);
+    // The right button at (x, y): the topmost Plug-in object of the current page there.
+    void rightButton(int x, int y, PluginEvent event);
     void setFocus(Page& page, ObjectRecord* box);
     void logFocus(ObjectRecord* box);
 

@@ -10,6 +10,7 @@
 #include "platform/message_box.h"
 #include "presentation/application_windows.h"
 #include "presentation/edit_box.h"
+#include "presentation/flash_exchange.h"
 #include "presentation/list_boxes.h"
 #include "presentation/media_playback.h"
 #include "presentation/painters.h"
@@ -127,6 +128,8 @@ void Presenter::takeDownPage() {
             rt.externalPicture = false;
         }
         rt.layoutValid = false;
+        if (object.kind == KIND_FLASH && services_.flash != nullptr)
+            services_.flash->remove(object);
     }
 }
 
@@ -233,6 +236,8 @@ void Presenter::enterObject(ObjectRecord& object) {
     if (object.kind == KIND_EFFECT) enterEffect(object);
     if (object.kind == KIND_MCI && object.styleA == 0) videos_->enterMciObject(object);
     if (object.kind == KIND_LIST_BOX) listBoxes_->enter(object);
+    if (object.kind == KIND_FLASH && services_.flash != nullptr && object.hidden == 0)
+        services_.flash->show(object);
 }
 
 void Presenter::enterObjects(Page& page) {

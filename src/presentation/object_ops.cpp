@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "presentation/application_windows.h"
+#include "presentation/flash_exchange.h"
 #include "presentation/list_boxes.h"
 #include "presentation/presenter.h"
 #include "script/evaluator.h"
@@ -80,6 +81,10 @@ void Presenter::setHiddenGuarded(Page& page, ObjectRecord& object, bool hidden, 
     showGif(object, !hidden);
     showEffect(object, !hidden);
     if (object.kind == KIND_LIST_BOX) listBoxes_->setShown(object, !hidden);
+    // A Flash object shown on its page gets its player now, when it has none yet.
+    if (object.kind == KIND_FLASH && !hidden && services_.flash != nullptr &&
+        &page == stage_.currentPage())
+        services_.flash->show(object);
 }
 
 void Presenter::moveObject(Page& page, ObjectRecord& object, int left, int top, bool sizeChanged) {

@@ -431,4 +431,26 @@ void paintPluginPlaceholder(PaintContext& pc, DrawTarget& t) {
     c.drawText("Can't find " + path, r, gfx::dt::kCenter | gfx::dt::kVCenter | gfx::dt::kWordBreak);
 }
 
+void paintFlashMissing(PaintContext& pc, DrawTarget& t) {
+    gfx::Canvas& c = pc.canvas;
+    c.selectFont(makeFont(pc, 10, 400, 32, "MS Sans Serif"));
+    c.setBkMode(gfx::BkMode::Transparent);
+    c.setTextColor(0x000000);
+    gfx::Rect r = t.eff;
+    c.drawText("Flash Player is not installed.", r,
+               gfx::dt::kCenter | gfx::dt::kVCenter | gfx::dt::kSingleLine);
+}
+
+void paintPluginStopped(PaintContext& pc, DrawTarget& t) {
+    gfx::Canvas& c = pc.canvas;
+    std::string path = t.object.text;
+    if (pc.expandPath != nullptr && *pc.expandPath) path = (*pc.expandPath)(path);
+    c.selectFont(makeFont(pc, 10, 400, 32, "MS Sans Serif"));
+    c.setBkMode(gfx::BkMode::Transparent);
+    c.setTextColor(0x000000);
+    gfx::Rect r = t.eff;
+    c.drawText("The plug-in " + path + " stopped working", r,
+               gfx::dt::kCenter | gfx::dt::kVCenter | gfx::dt::kWordBreak);
+}
+
 }  // namespace kvr::presentation

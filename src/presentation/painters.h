@@ -68,6 +68,10 @@ void paintTextButton(PaintContext& pc, DrawTarget& t);
 void paintParagraph(PaintContext& pc, DrawTarget& t);
 void paintEditBox(PaintContext& pc, DrawTarget& t);
 void paintPluginPlaceholder(PaintContext& pc, DrawTarget& t);
+// A plug-in that crashed or hung and was stopped says so in its rectangle.
+void paintPluginStopped(PaintContext& pc, DrawTarget& t);
+// A Flash object shown without a Flash player says so in its rectangle.
+void paintFlashMissing(PaintContext& pc, DrawTarget& t);
 // Sizes a Text or Edit box object for its text as drawing does, without drawing.
 void measureTextObject(PaintContext& pc, ObjectRecord& object);
 

@@ -67,6 +67,7 @@ class PictureWindow;
 class PictureScrollBars;
 class PluginHost;
 class ListBoxes;
+class FlashHost;
 
 // The window timer identifiers of pages and scripts. The main window's own timers use other
 // identifiers.
@@ -141,6 +142,7 @@ struct PresenterServices {
     PluginHost* plugins = nullptr;  // hosted plug-in objects; null: none is loaded
     // Other programs' windows inside Application window objects; null: every host stays empty.
     platform::ProgramWindows* programWindows = nullptr;
+    FlashHost* flash = nullptr;  // Flash objects' players; null: none is created
 };
 
 enum class NavigationMode : int { First = 0, Last = 1, Previous = 2, Next = 3 };

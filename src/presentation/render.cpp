@@ -4,10 +4,12 @@
 #include "gfx/canvas.h"
 #include "presentation/application_windows.h"
 #include "presentation/effect_objects.h"
+#include "presentation/flash_exchange.h"
 #include "presentation/list_boxes.h"
 #include "presentation/metafile_objects.h"
 #include "presentation/painters.h"
 #include "presentation/panorama_viewer.h"
+#include "presentation/plugin_exchange.h"
 #include "presentation/presenter.h"
 #include "presentation/video_objects.h"
 
@@ -138,6 +140,27 @@ void Presenter::drawLayer(gfx::Canvas& canvas, Page& page) {
     }
 }
 
+namespace {
+
+// A plug-in draws itself; one whose library is missing or was stopped says so in its rectangle.
+void drawPlugin(PluginHost* host, PaintContext& pc, DrawTarget& target) {
+    if (host == nullptr) {
+        paintPluginPlaceholder(pc, target);
+        return;
+    }
+    switch (host->status(target.object)) {
+    case PluginStatus::None: break;
+    case PluginStatus::Loaded:
+        if (PluginInstance* plugin = host->instance(target.object))
+            plugin->draw(pc.canvas, gfx::normalized(target.eff));
+        break;
+    case PluginStatus::NotLoaded: paintPluginPlaceholder(pc, target); break;
+    case PluginStatus::Stopped: paintPluginStopped(pc, target); break;
+    }
+}
+
+}  // namespace
+
 void Presenter::drawObject(gfx::Canvas& canvas, ObjectRecord& object, int dx, int dy,
                            bool forClone) {
     const gfx::Rect eff = gfx::offset(
@@ -156,7 +179,7 @@ void Presenter::drawObject(gfx::Canvas& canvas, ObjectRecord& object, int dx, in
     DrawTarget target{object, stage_.runtime(object), eff, forClone};
     canvas.save();
     if (object.kind == KIND_PLUGIN) {
-        paintPluginPlaceholder(pc, target);
+        drawPlugin(services_.plugins, pc, target);
         canvas.restore();
         return;
     }
@@ -182,6 +205,10 @@ void Presenter::drawObject(gfx::Canvas& canvas, ObjectRecord& object, int dx, in
         break;
     case KIND_LIST_BOX:
         if (!forClone) listBoxes_->paint(pc, object, eff);
+        break;
+    case KIND_FLASH:
+        if (services_.flash != nullptr && services_.flash->missing(object))
+            paintFlashMissing(pc, target);
         break;
     default: break;  // hot spots, groups, scripts, hosted windows: nothing drawn here
     }

@@ -50,6 +50,8 @@ std::unique_ptr<ProjectSession> MainWindow::makeSession(LoadedProject project,
         [this] { startPlacementCancelled_ = true; },
         services_.drives};
     s.songList = &songList_;
+    s.flash = services_.flash;
+    s.flashState = &flashState_;
     return std::make_unique<ProjectSession>(std::move(project), std::move(s), std::move(carried));
 }
 

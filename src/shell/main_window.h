@@ -37,8 +37,9 @@ struct ShellServices {
     std::string playerProgram;  // this player's executable (new player windows)
     // Script lines each opened project may run in all (see SessionServices).
     uint64_t scriptLineBudget = 0;
-    std::string soundfont;  // General MIDI soundfont for MIDI music; empty: the default
-    DriveOptions drives;    // the CD-ROM drive's folder and further drive letters
+    std::string soundfont;              // General MIDI soundfont for MIDI music; empty: the default
+    DriveOptions drives;                // the CD-ROM drive's folder and further drive letters
+    std::string flash = std::string();  // "none" or "auto"; empty: the setting
 };
 
 class MainWindow : public platform::EventHandler {
@@ -97,7 +98,8 @@ private:
     // The playback service, created with the window when the project asks for sound output;
     // it outlives the sessions that play through it.
     std::unique_ptr<audio::PlaybackService> audio_;
-    audio::SongList songList_;  // the play list outlives the projects opened in the window
+    audio::SongList songList_;         // the play list outlives the projects opened in the window
+    media::FlashRunState flashState_;  // Flash questions are asked once per run
     std::unique_ptr<ProjectSession> session_;
     InstanceServer* instance_ = nullptr;
 

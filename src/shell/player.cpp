@@ -109,10 +109,17 @@ StartResult Player::start(const std::vector<std::string>& args) {
         }
     }
 
-    window_ = std::make_unique<MainWindow>(
-        ShellServices{platform_, settings_, log_, load, options_.selfPath,
-                      options_.scriptLineBudget, options_.soundfont, options_.drives},
-        std::move(project), std::move(request));
+    ShellServices shell{platform_,
+                        settings_,
+                        log_,
+                        load,
+                        options_.selfPath,
+                        options_.scriptLineBudget,
+                        options_.soundfont,
+                        options_.drives};
+    shell.flash = options_.flash;
+    window_ =
+        std::make_unique<MainWindow>(std::move(shell), std::move(project), std::move(request));
     if (instance_) window_->attachInstanceServer(instance_.get());
     window_->initialise();
     return StartResult::Running;

@@ -24,6 +24,7 @@ struct PlayerOptions {
     // limit). The player never sets one; harnesses bound endless scripts with it.
     uint64_t scriptLineBudget = 0;
     std::string soundfont;  // General MIDI soundfont; empty: the installed default
+    std::string flash;      // "none" or "auto" (Flash movies); empty: the setting
     DriveOptions drives;    // the CD-ROM drive's folder and further drive letters
     // Adds each opened project to the desktop's recently used files, which its file choosers
     // offer (the windowed player; a headless run leaves the user's lists alone).

@@ -5,6 +5,7 @@
 #include "document/name_lookup.h"
 #include "gfx/font.h"
 #include "gfx/surface.h"
+#include "media/plugin_objects.h"
 #include "presentation/commands/command_binding.h"
 #include "presentation/environment.h"
 #include "presentation/interaction.h"
@@ -115,6 +116,9 @@ struct ProjectSession::Parts : script::RunnerHost {
     LoopPump pump;
     script::Engine engine;
     std::unique_ptr<AudioPageMedia> media;
+    // Plug-in and Flash objects; they outlive the presenter that draws them.
+    std::unique_ptr<media::PluginObjects> plugins;
+    std::unique_ptr<media::FlashObjects> flash;
     std::unique_ptr<presentation::Presenter> presenter;
     std::unique_ptr<PathEvalHost> pathHost;
     std::unique_ptr<presentation::EnvironmentHost> environment;
@@ -194,6 +198,24 @@ ProjectSession::ProjectSession(LoadedProject project, SessionServices services,
     if (m.services.audio)
         m.media = std::make_unique<AudioPageMedia>(*m.services.audio, ps.hostFileName);
     ps.media = m.media.get();
+    // Every Plug-in object's library is loaded and set up once the project is open.
+    m.plugins = std::make_unique<media::PluginObjects>(
+        media::PluginServices{ps.expandPath, ps.hostFileName, ps.playerFolder, &m.services.log});
+    m.plugins->setUp(m.loaded.project);
+    ps.plugins = m.plugins.get();
+    media::FlashServices flash;
+    flash.messages = m.services.platform.messages.get();
+    flash.log = &m.services.log;
+    flash.expandPath = ps.expandPath;
+    flash.hostFileName = ps.hostFileName;
+    flash.launch = [&m](const std::string& program, const std::string& parameters) {
+        if (m.launcher) m.launcher->launch(program, parameters, kLaunchProgram);
+    };
+    flash.quietInstall = m.loaded.project.settings.quietFlashInstall != 0;
+    flash.mode = media::flashMode(m.services.flash, m.services.settings);
+    flash.state = m.services.flashState;
+    m.flash = std::make_unique<media::FlashObjects>(std::move(flash));
+    ps.flash = m.flash.get();
     m.presenter = std::make_unique<presentation::Presenter>(m.loaded.project, ps);
     // The random generator starts from the clock the page shows (fixed in a headless run).
     m.engine.evaluator().seedRandom(

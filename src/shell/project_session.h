@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "document/project.h"
+#include "media/flash_objects.h"
 #include "platform/backend.h"
 #include "platform/event_log.h"
 #include "platform/settings_store.h"
@@ -59,6 +60,10 @@ struct SessionServices {
     DriveOptions drives;
     // The song list, kept by the main window across projects; null: the session keeps one.
     audio::SongList* songList = nullptr;
+    // Flash movies: "none" or "auto" (empty: the setting), and the state shared by the run's
+    // projects (null: the session keeps its own).
+    std::string flash = std::string();
+    media::FlashRunState* flashState = nullptr;
 };
 
 class ProjectSession {

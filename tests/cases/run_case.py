@@ -138,7 +138,8 @@ def write_jpeg(target, width, height):
 def write_fixtures(case, work):
     """Writes the files `fixtures.json` describes into the work folder: {"files": {"PATH":
     {"tone": HZ, "seconds": S} (a 16-bit mono 44,100 Hz WAV whatever the name), {"text": T} or
-    {"jpeg": {"width": W, "height": H}} (a JPEG of coloured stripes and bands, made by cjpeg)}}."""
+    {"jpeg": {"width": W, "height": H}} (a JPEG of coloured stripes and bands, made by cjpeg) or
+    {"plugin": FILE} (a plug-in built with the player)}}."""
     path = os.path.join(case, "fixtures.json")
     if not os.path.exists(path):
         return
@@ -153,6 +154,9 @@ def write_fixtures(case, work):
             continue
         if "jpeg" in spec:
             write_jpeg(target, int(spec["jpeg"]["width"]), int(spec["jpeg"]["height"]))
+            continue
+        if "plugin" in spec:  # a plug-in built with the player (KVR_CASE_PLUGIN_DIR)
+            shutil.copyfile(os.path.join(os.environ["KVR_CASE_PLUGIN_DIR"], spec["plugin"]), target)
             continue
         rate, hz, seconds = 44100, float(spec["tone"]), float(spec["seconds"])
         frames = bytearray()
@@ -224,6 +228,9 @@ def run_case(args):
     options = case_options(case, work)
     # Every case starts with empty settings of its own (saved variables, window positions).
     env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(work, "config"))
+    # The private temporary folder lies in the work folder, so its paths read as $WORK.
+    env["XDG_RUNTIME_DIR"] = os.path.join(work, "runtime")
+    os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
     try:
         command = [args.player, "--headless", "--session", session, "--log", log] + options
         if os.path.exists(os.path.join(case, "audio.json")):

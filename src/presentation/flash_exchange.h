@@ -1,0 +1,42 @@
+// What the presentation needs of Flash objects: a host that creates a Flash object's player when
+// its page is shown and takes it down when the page is left, and the player control that the
+// Flash commands drive. Without a host, or while an object has no control (no Flash player on
+// this system), the commands do nothing.
+#pragma once
+
+#include <string>
+
+#include "document/project.h"
+
+namespace kvr::presentation {
+
+class FlashControl {
+public:
+    virtual ~FlashControl() = default;
+    // "play", "stop", "back", "forward", "rewind", "loop", "minmenu", "fullmenu", "showmenu",
+    // "hidemenu" (lower case); other words do nothing.
+    virtual void playbackWord(const std::string& word) = 0;
+    // Loads a movie (path macros done) into a level.
+    virtual void loadMovie(int level, const std::string& path) = 0;
+    virtual void setVariable(const std::string& name, const std::string& value) = 0;
+    virtual std::string variable(const std::string& name) = 0;
+    virtual void setFrame(int frame) = 0;
+    virtual int frame() = 0;
+    // A property by its lower-case name ("scale", "totalframes", "originalwidth" ...).
+    virtual std::string property(const std::string& name) = 0;
+};
+
+class FlashHost {
+public:
+    virtual ~FlashHost() = default;
+    // The object's page is shown (or the object itself): its player is created when it has none.
+    virtual void show(document::ObjectRecord& object) = 0;
+    // The page is left: the object's player is taken down.
+    virtual void remove(document::ObjectRecord& object) = 0;
+    // The object's player control, or null when none was created.
+    virtual FlashControl* control(document::ObjectRecord& object) = 0;
+    // Whether the object is shown without a player (it then says so in its rectangle).
+    virtual bool missing(document::ObjectRecord& object) = 0;
+};
+
+}  // namespace kvr::presentation
