@@ -29,6 +29,11 @@ class Surface;
 class Canvas;
 }  // namespace kvr::gfx
 
+namespace kvr::media {
+class SpeechService;
+class PrintSpooler;
+}  // namespace kvr::media
+
 namespace kvr::platform {
 class Clipboard;
 class Dialogs;
@@ -135,6 +140,11 @@ struct PresenterServices {
     // The mixer that plays the sound of videos; null (or not running): videos play silent.
     audio::SoundEngine* sound = nullptr;
     PluginHost* plugins = nullptr;  // hosted plug-in objects; null: none is loaded
+    // Speech and printing, kept by the main window for the whole run; null: their commands do
+    // nothing. The 8-bit texts they take are in `codepage`.
+    media::SpeechService* speech = nullptr;
+    media::PrintSpooler* printer = nullptr;
+    std::string codepage = "CP1252";
 };
 
 enum class NavigationMode : int { First = 0, Last = 1, Previous = 2, Next = 3 };

@@ -11,6 +11,8 @@
 #include "audio/playback_service.h"
 #include "audio/song_list.h"
 #include "document/project.h"
+#include "media/print_spooler.h"
+#include "media/speech_service.h"
 #include "platform/backend.h"
 #include "platform/settings_store.h"
 #include "shell/command_line.h"
@@ -37,8 +39,9 @@ struct ShellServices {
     std::string playerProgram;  // this player's executable (new player windows)
     // Script lines each opened project may run in all (see SessionServices).
     uint64_t scriptLineBudget = 0;
-    std::string soundfont;  // General MIDI soundfont for MIDI music; empty: the default
-    DriveOptions drives;    // the CD-ROM drive's folder and further drive letters
+    std::string soundfont;      // General MIDI soundfont for MIDI music; empty: the default
+    DriveOptions drives;        // the CD-ROM drive's folder and further drive letters
+    media::PrintOptions print;  // where print jobs go
 };
 
 class MainWindow : public platform::EventHandler {
@@ -98,6 +101,9 @@ private:
     // it outlives the sessions that play through it.
     std::unique_ptr<audio::PlaybackService> audio_;
     audio::SongList songList_;  // the play list outlives the projects opened in the window
+    // Speech (one engine per run, speaking through audio_) and the print jobs' destinations.
+    std::unique_ptr<media::SpeechService> speech_;
+    std::unique_ptr<media::PrintSpooler> printer_;
     std::unique_ptr<ProjectSession> session_;
     InstanceServer* instance_ = nullptr;
 

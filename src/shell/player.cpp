@@ -111,7 +111,8 @@ StartResult Player::start(const std::vector<std::string>& args) {
 
     window_ = std::make_unique<MainWindow>(
         ShellServices{platform_, settings_, log_, load, options_.selfPath,
-                      options_.scriptLineBudget, options_.soundfont, options_.drives},
+                      options_.scriptLineBudget, options_.soundfont, options_.drives,
+                      options_.print},
         std::move(project), std::move(request));
     if (instance_) window_->attachInstanceServer(instance_.get());
     window_->initialise();

@@ -29,6 +29,11 @@ class PlaybackService;
 class SongList;
 }  // namespace kvr::audio
 
+namespace kvr::media {
+class SpeechService;
+class PrintSpooler;
+}  // namespace kvr::media
+
 namespace kvr::shell {
 
 struct SessionServices {
@@ -58,6 +63,9 @@ struct SessionServices {
     DriveOptions drives;
     // The song list, kept by the main window across projects; null: the session keeps one.
     audio::SongList* songList = nullptr;
+    // Speech and the print jobs' destinations, kept by the main window; null: none.
+    media::SpeechService* speech = nullptr;
+    media::PrintSpooler* printer = nullptr;
 };
 
 class ProjectSession {

@@ -8,8 +8,9 @@ namespace kvr::shell {
 namespace {
 
 bool optionTakesValue(std::string_view option) {
-    static constexpr std::array<std::string_view, 7> kWithValue = {
-        "--codepage", "--cd", "--drive", "--soundfont", "--scale", "--log", "--audio-out"};
+    static constexpr std::array<std::string_view, 9> kWithValue = {
+        "--codepage", "--cd",        "--drive",    "--soundfont", "--scale",
+        "--log",      "--audio-out", "--print-to", "--printer"};
     for (std::string_view known : kWithValue)
         if (option == known) return true;
     return false;

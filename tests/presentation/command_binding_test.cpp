@@ -17,8 +17,10 @@ using script::CommandGroup;
 // Groups whose handlers are not registered by the presentation. A group leaves this list when
 // its handlers are bound.
 constexpr CommandGroup kGroupsHandledElsewhere[] = {
-    CommandGroup::ExternalProgram, CommandGroup::Flash,    CommandGroup::WebBrowser,
-    CommandGroup::ListBox,         CommandGroup::Printing, CommandGroup::Speech,
+    CommandGroup::ExternalProgram,
+    CommandGroup::Flash,
+    CommandGroup::WebBrowser,
+    CommandGroup::ListBox,
 };
 // Single rows of bound groups whose handlers come with another part: the audio visualization
 // object's commands.

@@ -7,9 +7,9 @@
 namespace kvr::presentation::commands {
 
 std::span<const std::span<const Binding>> allBindings() {
-    static const std::array<std::span<const Binding>, 9> groups{
+    static const std::array<std::span<const Binding>, 10> groups{
         objectCommands(), pageCommands(),  animationCommands(), windowCommands(), fileCommands(),
-        mediaCommands(),  videoCommands(), pictureCommands(),   pluginCommands()};
+        mediaCommands(),  videoCommands(), pictureCommands(),   pluginCommands(), speechCommands()};
     return groups;
 }
 

@@ -32,6 +32,7 @@ std::span<const Binding> mediaCommands();      // WavePlay, CDPlay, VolumeUp, So
 std::span<const Binding> videoCommands();      // VideoLoad, VideoPlay ..., MCICommand, MCIObject
 std::span<const Binding> pictureCommands();    // ViewImage, ReplaceImage, RotateImageTo ...
 std::span<const Binding> pluginCommands();     // PluginSet, PluginGet, PluginRun
+std::span<const Binding> speechCommands();     // InitTTS, Say ..., PrintText, PrintPage, PrintRect
 
 // Every binding of every group, in registration order.
 std::span<const std::span<const Binding>> allBindings();
