@@ -13,9 +13,9 @@
 namespace kvr::media {
 
 struct PrintOptions {
-    std::string folder;          // non-empty: every job becomes print-NNN.pdf in this folder
-    bool systemPrinters = true;  // ask CUPS for a printer (off in headless runs)
-    std::string printer;         // a CUPS destination; empty: the default one
+    std::string folder;           // non-empty: every job becomes print-NNN.pdf in this folder
+    bool systemPrinters = false;  // ask CUPS for a printer (the windowed player does)
+    std::string printer;          // a CUPS destination; empty: the default one
 };
 
 struct PrintHost {

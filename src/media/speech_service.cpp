@@ -35,7 +35,10 @@ std::string toUtf8(std::string_view bytes, const std::string& codepage) {
 SpeechService::SpeechService(SpeechHost host) : host_(std::move(host)) {}
 
 SpeechService::~SpeechService() {
-    // The voice reads the queue, which synthesises with the engine: both go before it.
+    // The voice reads the queue, which synthesises with the engine: both go before it. The
+    // queue is emptied first, so a feeder thread still reading finds nothing more to synthesise
+    // (a piece in synthesis holds the library's lock, which the engine's release waits for).
+    if (queue_) queue_->clear();
     if (voice_ != 0 && host_.sound) host_.sound->stop(voice_);
     voice_ = 0;
     queue_.reset();
