@@ -52,6 +52,8 @@ struct Options {
     std::string soundfont;
     std::string flash;  // "none" or "auto"; empty: the setting
     std::string audioOut;
+    std::string printTo;
+    std::string printer;
     std::string cdFolder;
     std::vector<std::string> drives;  // "X=DIR"
     bool version = false;
@@ -120,6 +122,12 @@ void defineCommandLine(CLI::App& app, Options& o) {
                    "headless: write the mixed sound to FILE.wav (16-bit stereo, 44,100 Hz, "
                    "following the virtual clock)")
         ->type_name("FILE");
+    app.add_option("--print-to", o.printTo,
+                   "write every print job as a numbered PDF file (print-001.pdf ...) into DIR")
+        ->check(CLI::ExistingDirectory)
+        ->type_name("DIR");
+    app.add_option("--printer", o.printer, "print to this CUPS destination (else the default)")
+        ->type_name("NAME");
     app.add_option("--cd", o.cdFolder,
                    "folder that stands for the CD-ROM drive (else the setting CDFolder)")
         ->check(CLI::ExistingDirectory)
@@ -323,6 +331,11 @@ int main(int argc, char** argv) {
     playerOptions.soundfont = o.soundfont;
     playerOptions.flash = o.flash;
     playerOptions.desktopRecentFiles = !o.headless;
+    playerOptions.print.folder = o.printTo;
+    playerOptions.print.printer = o.printer;
+    // A headless run never reaches the system's printers: without --print-to its jobs ask for
+    // a PDF file name, which the session script answers.
+    playerOptions.print.systemPrinters = !o.headless;
     shell::DriveOptions drives;
     if (!o.cdFolder.empty()) drives.cdFolder = o.cdFolder;
     drives.drives = o.drives;

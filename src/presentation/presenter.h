@@ -29,6 +29,11 @@ class Surface;
 class Canvas;
 }  // namespace kvr::gfx
 
+namespace kvr::media {
+class SpeechService;
+class PrintSpooler;
+}  // namespace kvr::media
+
 namespace kvr::platform {
 class Clipboard;
 class Dialogs;
@@ -143,6 +148,11 @@ struct PresenterServices {
     // Other programs' windows inside Application window objects; null: every host stays empty.
     platform::ProgramWindows* programWindows = nullptr;
     FlashHost* flash = nullptr;  // Flash objects' players; null: none is created
+    // Speech and printing, kept by the main window for the whole run; null: their commands do
+    // nothing. The 8-bit texts they take are in `codepage`.
+    media::SpeechService* speech = nullptr;
+    media::PrintSpooler* printer = nullptr;
+    std::string codepage = "CP1252";
 };
 
 enum class NavigationMode : int { First = 0, Last = 1, Previous = 2, Next = 3 };

@@ -25,6 +25,13 @@ MainWindow::MainWindow(ShellServices services, LoadedProject project, StartReque
         audio_->setCdOpener(audio::PlaybackService::cdOpenerFor(
             services_.drives.cdFolder.value_or(""), options, &services_.log));
     }
+    media::SpeechHost speechHost;
+    speechHost.sound = audio_ ? &audio_->engine() : nullptr;
+    speechHost.log = &services_.log;
+    speechHost.codepage = services_.load.codepage;
+    speech_ = std::make_unique<media::SpeechService>(speechHost);
+    printer_ = std::make_unique<media::PrintSpooler>(
+        services_.print, media::PrintHost{&services_.log, services_.platform.dialogs.get()});
     session_ = makeSession(std::move(project));
     services_.platform.loop->setHandler(this);
 }
@@ -52,6 +59,8 @@ std::unique_ptr<ProjectSession> MainWindow::makeSession(LoadedProject project,
     s.songList = &songList_;
     s.flash = services_.flash;
     s.flashState = &flashState_;
+    s.speech = speech_.get();
+    s.printer = printer_.get();
     return std::make_unique<ProjectSession>(std::move(project), std::move(s), std::move(carried));
 }
 

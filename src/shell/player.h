@@ -29,6 +29,7 @@ struct PlayerOptions {
     // Adds each opened project to the desktop's recently used files, which its file choosers
     // offer (the windowed player; a headless run leaves the user's lists alone).
     bool desktopRecentFiles = false;
+    media::PrintOptions print;  // where print jobs go (--print-to, --printer)
 };
 
 // The player's own settings: the folder the project chooser last showed and the projects opened

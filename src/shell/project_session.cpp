@@ -194,6 +194,9 @@ ProjectSession::ProjectSession(LoadedProject project, SessionServices services,
     ps.clock = m.services.platform.clock.get();
     ps.audio = m.services.audio;
     ps.songList = m.services.songList;
+    ps.speech = m.services.speech;
+    ps.printer = m.services.printer;
+    ps.codepage = m.services.codepage;
     if (m.services.audio) ps.sound = &m.services.audio->engine();
     if (m.services.audio)
         m.media = std::make_unique<AudioPageMedia>(*m.services.audio, ps.hostFileName);

@@ -31,6 +31,11 @@ class PlaybackService;
 class SongList;
 }  // namespace kvr::audio
 
+namespace kvr::media {
+class SpeechService;
+class PrintSpooler;
+}  // namespace kvr::media
+
 namespace kvr::shell {
 
 struct SessionServices {
@@ -64,6 +69,9 @@ struct SessionServices {
     // projects (null: the session keeps its own).
     std::string flash = std::string();
     media::FlashRunState* flashState = nullptr;
+    // Speech and the print jobs' destinations, kept by the main window; null: none.
+    media::SpeechService* speech = nullptr;
+    media::PrintSpooler* printer = nullptr;
 };
 
 class ProjectSession {

@@ -171,8 +171,9 @@ def write_fixtures(case, work):
 
 def check_audio(case, wav_path):
     """Compares the player's sound with `audio.json`: [{"from": MS, "to": MS, "hz": HZ} or
-    {"from": MS, "to": MS, "silent": true}, ...]. Frequencies are read from the left channel's
-    zero crossings and must lie within 3 %."""
+    {"from": MS, "to": MS, "silent": true} or {"from": MS, "to": MS, "sound": true}, ...].
+    Frequencies are read from the left channel's zero crossings and must lie within 3 %; a
+    "sound" span (speech, noise) only needs a level above 0.01."""
     path = os.path.join(case, "audio.json")
     if not os.path.exists(path):
         return []
@@ -195,13 +196,50 @@ def check_audio(case, wav_path):
         rms = math.sqrt(sum(x * x for x in part) / len(part)) / 32768.0
         crossings = sum(1 for i in range(1, len(part)) if (part[i - 1] < 0) != (part[i] < 0))
         hz = crossings / 2.0 / (len(part) / rate)
-        if seg.get("silent"):
+        if seg.get("sound"):
+            if rms < 0.01:
+                failures.append("sound %d-%d ms: expected sound, level %.4f"
+                                % (seg["from"], seg["to"], rms))
+        elif seg.get("silent"):
             if rms > 0.001:
                 failures.append("sound %d-%d ms: expected silence, level %.4f"
                                 % (seg["from"], seg["to"], rms))
         elif rms < 0.05 or abs(hz - seg["hz"]) > seg["hz"] * 0.03:
             failures.append("sound %d-%d ms: expected %g Hz, got %.1f Hz at level %.3f"
                             % (seg["from"], seg["to"], seg["hz"], hz, rms))
+    return failures
+
+
+def check_printed(case, work):
+    """Compares the PDF files printed with `printed.json`: [{"file": PATH, "pages": N,
+    "text": ["words on page 1", ...]}, ...] (PATH in the work folder). Page counts come from
+    pdfinfo; each text must appear, blanks collapsed, in pdftotext's text of its page (page i+1
+    for the i-th entry; null skips a page)."""
+    path = os.path.join(case, "printed.json")
+    if not os.path.exists(path):
+        return []
+    with open(path, encoding="utf-8") as f:
+        documents = json.load(f)
+    failures = []
+    for doc in documents:
+        pdf = os.path.join(work, doc["file"])
+        if not os.path.exists(pdf):
+            failures.append("%s was not printed" % doc["file"])
+            continue
+        info = subprocess.run(["pdfinfo", pdf], capture_output=True, text=True)
+        pages = [int(line.split()[-1]) for line in info.stdout.splitlines()
+                 if line.startswith("Pages:")]
+        if pages != [doc["pages"]]:
+            failures.append("%s: expected %d pages, pdfinfo says %s"
+                            % (doc["file"], doc["pages"], pages or info.stderr.strip()))
+        for i, want in enumerate(doc.get("text", [])):
+            if want is None:
+                continue
+            page = subprocess.run(["pdftotext", "-f", str(i + 1), "-l", str(i + 1), pdf, "-"],
+                                  capture_output=True, text=True).stdout
+            if " ".join(want.split()) not in " ".join(page.split()):
+                failures.append("%s page %d: %r not found in %r"
+                                % (doc["file"], i + 1, want, page[:300]))
     return failures
 
 
@@ -268,6 +306,7 @@ def run_case(args):
             diff = difflib.unified_diff(want, got, "expected.jsonl", "out.jsonl", lineterm="")
             failures.append("the log differs:\n" + "\n".join(diff))
     failures += check_audio(case, os.path.join(work, "out.wav"))
+    failures += check_printed(case, work)
     for name in sorted(os.listdir(case)):
         if not name.lower().endswith(".png"):
             continue

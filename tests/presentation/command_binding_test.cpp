@@ -19,8 +19,6 @@ using script::CommandGroup;
 constexpr CommandGroup kGroupsHandledElsewhere[] = {
     CommandGroup::ExternalProgram,
     CommandGroup::WebBrowser,
-    CommandGroup::Printing,
-    CommandGroup::Speech,
 };
 // Single rows of bound groups whose handlers come with another part: the audio visualization
 // object's commands.

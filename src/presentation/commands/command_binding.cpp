@@ -10,7 +10,7 @@ std::span<const std::span<const Binding>> allBindings() {
     static const std::array groups{objectCommands(),  pageCommands(),    animationCommands(),
                                    windowCommands(),  fileCommands(),    mediaCommands(),
                                    videoCommands(),   pictureCommands(), pluginCommands(),
-                                   listBoxCommands(), flashCommands()};
+                                   listBoxCommands(), flashCommands(),   speechCommands()};
     return groups;
 }
 

@@ -34,6 +34,7 @@ std::span<const Binding> pictureCommands();    // ViewImage, ReplaceImage, Rotat
 std::span<const Binding> pluginCommands();     // PluginSet, PluginGet, PluginRun
 std::span<const Binding> listBoxCommands();    // ListBoxAddItem, ListBoxGetItems, ListBoxParam ...
 std::span<const Binding> flashCommands();      // Flash, FlashSetVar, FlashGetProp ...
+std::span<const Binding> speechCommands();     // InitTTS, Say ..., PrintText, PrintPage, PrintRect
 
 // Every binding of every group, in registration order.
 std::span<const std::span<const Binding>> allBindings();
