@@ -42,7 +42,7 @@ struct ShellServices {
     std::string soundfont;              // General MIDI soundfont for MIDI music; empty: the default
     DriveOptions drives;                // the CD-ROM drive's folder and further drive letters
     std::string flash = std::string();  // "none" or "auto"; empty: the setting
-    media::PrintOptions print;          // where print jobs go
+    media::PrintOptions print = media::PrintOptions();  // where print jobs go
 };
 
 class MainWindow : public platform::EventHandler {
@@ -103,7 +103,6 @@ private:
     std::unique_ptr<audio::PlaybackService> audio_;
     audio::SongList songList_;         // the play list outlives the projects opened in the window
     media::FlashRunState flashState_;  // Flash questions are asked once per run
-    audio::SongList songList_;         // the play list outlives the projects opened in the window
     // Speech (one engine per run, speaking through audio_) and the print jobs' destinations.
     std::unique_ptr<media::SpeechService> speech_;
     std::unique_ptr<media::PrintSpooler> printer_;
