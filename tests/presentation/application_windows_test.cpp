@@ -113,8 +113,8 @@ struct FakeWindows : platform::ProgramWindows {
 };
 
 struct AppWindows : ::testing::Test {
+    FakeWindows windows;  // outlives the presenter, whose hosts end their programs
     Harness h;
-    FakeWindows windows;
     document::ObjectRecord* app = nullptr;
 
     void make(bool withWindows, int closeMode, int askFirst) {
@@ -194,6 +194,7 @@ TEST_F(AppWindows, HiddenObjectGetsNoHostUntilShown) {
     app = &Harness::add(main, document::KIND_APPLICATION_WINDOW, "App", {10, 10, 110, 60});
     app->text = "notes";
     app->hidden = 1;
+    app->hiddenOnEntry = 1;
     h.make();
     h.presenter->services().programWindows = &windows;
     h.presenter->start();
