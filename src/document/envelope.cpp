@@ -1,5 +1,6 @@
 #include "document/envelope.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <new>
@@ -146,18 +147,30 @@ ReadResult ReadDocument(std::span<const uint8_t> archive, const ReadOptions& opt
 }
 
 ReadResult ReadDocumentFile(const std::string& path, const ReadOptions& options, Project& project) {
-    std::ifstream file(path, std::ios::binary);
     ReadResult result;
-    if (!file) {
+    // A folder opens as a stream on Linux, and its end lies at an absurd offset: only regular
+    // files are read, and their size comes from the file system.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        fail(result, ReadFailure::CannotOpen, "cannot open " + path + " (not a file)", 0);
+        return result;
+    }
+    const uintmax_t length = std::filesystem::file_size(path, error);
+    std::ifstream file(path, std::ios::binary);
+    if (error || !file) {
         fail(result, ReadFailure::CannotOpen, "cannot open " + path, 0);
         return result;
     }
-    file.seekg(0, std::ios::end);
-    std::streamoff length = file.tellg();
-    file.seekg(0, std::ios::beg);
-    std::vector<uint8_t> bytes(length > 0 ? static_cast<size_t>(length) : 0);
-    if (!bytes.empty()) file.read(reinterpret_cast<char*>(bytes.data()), length);
-    if (length < 0 || !file) {
+    std::vector<uint8_t> bytes;
+    try {
+        bytes.resize(static_cast<size_t>(length));
+    } catch (const std::exception&) {
+        fail(result, ReadFailure::CannotOpen, "cannot read " + path + " (too large)", 0);
+        return result;
+    }
+    if (!bytes.empty())
+        file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(length));
+    if (!file) {
         fail(result, ReadFailure::CannotOpen, "cannot read " + path, 0);
         return result;
     }

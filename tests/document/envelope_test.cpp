@@ -2,6 +2,10 @@
 #include "document/envelope.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "support/document_fixtures.h"
 
@@ -168,3 +172,33 @@ TEST(Envelope, NestingIsBounded) {
     ASSERT_EQ(back.messages.size(), 1u);
     EXPECT_NE(back.messages[0].find("nesting"), std::string::npos);
 }
+
+namespace {
+
+// Paths that are not readable documents end the read with "cannot open", never with an
+// allocation sized from a folder's seek offset.
+TEST(Envelope, FilesThatCannotBeReadAsDocuments) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("kvr_envelope_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path empty = folder / "empty.kvp";
+    std::ofstream(empty).close();
+    struct Case {
+        const char* what;
+        std::string path;
+        ReadFailure failure;
+    } cases[] = {
+        {"a folder", folder.string(), ReadFailure::CannotOpen},
+        {"a missing file", (folder / "none.kvp").string(), ReadFailure::CannotOpen},
+        {"an empty file", empty.string(), ReadFailure::Truncated},
+    };
+    for (const Case& c : cases) {
+        Project project;
+        const ReadResult result = ReadDocumentFile(c.path, ReadOptions{}, project);
+        EXPECT_TRUE(result.failed) << c.what;
+        EXPECT_EQ(result.failure, c.failure) << c.what;
+    }
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
