@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "audio/list_file.h"
 #include "base/ascii.h"
 
 namespace kvr::audio {
@@ -59,16 +60,6 @@ void SongList::shuffle(ShuffleRandom& random) {
     }
 }
 
-std::string SongList::formatTime(int64_t seconds) {
-    if (seconds < 0) seconds = 0;
-    char text[48];
-    if (seconds >= 3600)
-        std::snprintf(text, sizeof text, "%lld:%02d:%02d", static_cast<long long>(seconds / 3600),
-                      static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
-    else
-        std::snprintf(text, sizeof text, "%02d:%02d", static_cast<int>(seconds / 60),
-                      static_cast<int>(seconds % 60));
-    return text;
-}
+std::string SongList::formatTime(int64_t seconds) { return listBoxTime(seconds, false); }
 
 }  // namespace kvr::audio

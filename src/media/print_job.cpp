@@ -11,6 +11,7 @@
 
 #include "base/ascii.h"
 #include "gfx/codepage.h"
+#include "media/utf8.h"
 
 namespace kvr::media {
 
@@ -29,26 +30,6 @@ struct ContextDeleter {
 };
 using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 using ContextPtr = std::unique_ptr<cairo_t, ContextDeleter>;
-
-std::string utf8Of(char32_t c) {
-    std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return out;
-}
 
 // A PDF document of A4 sheets whose user units are the sheet's device pixels.
 struct Document {
@@ -125,7 +106,7 @@ PrintOutcome printText(const std::string& pdfPath, std::string_view text,
         const char byte = static_cast<char>(c);
         const std::u32string u =
             decoder.decode(std::string_view(&byte, 1), decoder.defaultCodepage());
-        for (char32_t ch : u) glyphText[c] += utf8Of(ch);
+        for (char32_t ch : u) appendUtf8(glyphText[c], ch);
         cairo_text_extents_t ext;
         cairo_text_extents(cr, glyphText[c].c_str(), &ext);
         metrics.widths[c] = static_cast<int>(std::lround(ext.x_advance));

@@ -1,6 +1,7 @@
 #include "media/speech_service.h"
 
 #include "gfx/codepage.h"
+#include "media/utf8.h"
 
 namespace kvr::media {
 
@@ -10,23 +11,7 @@ std::string toUtf8(std::string_view bytes, const std::string& codepage) {
     gfx::CodepageDecoder decoder(codepage);
     std::string out;
     out.reserve(bytes.size());
-    for (char32_t c : decoder.decode(bytes, decoder.defaultCodepage())) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
+    for (char32_t c : decoder.decode(bytes, decoder.defaultCodepage())) appendUtf8(out, c);
     return out;
 }
 
