@@ -2,6 +2,7 @@
 #include "presentation/transition_kernels.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -50,23 +51,28 @@ void maskDissolve(const TransitionFrames& f, int64_t n, int64_t r, const Transit
         return;
     }
     // The mask column of every window column, and for each mask byte whether it takes the new
-    // page, are worked out once per step.
+    // page, are worked out once per step. Window rows that read the same mask row share one
+    // row of selectors, so the per-pixel work is a plain select the compiler vectorises.
     std::vector<int32_t> columns(static_cast<size_t>(w));
     for (int32_t x = 0; x < w; ++x)
         columns[x] =
             static_cast<int32_t>(mask.stretched ? int64_t{x} * mask.width / w : x % mask.width);
     uint32_t takes[256];
     for (int m = 0; m < 256; ++m) takes[m] = (mask.inverted ? m < a : m > a) ? ~0u : 0u;
+    std::vector<uint32_t> selectors(static_cast<size_t>(w));
+    int64_t selectorsRow = -1;
     for (int32_t y = 0; y < h; ++y) {
-        uint32_t* out = f.output.row(y);
-        const uint32_t* o = f.oldPage.row(y);
-        const uint32_t* nw = f.newPage.row(y);
         const int64_t my = mask.stretched ? int64_t{y} * mask.height / h : y % mask.height;
-        const uint8_t* mrow = mask.bytes + static_cast<size_t>(my) * mask.width;
-        for (int32_t x = 0; x < w; ++x) {
-            const uint32_t select = takes[mrow[columns[x]]];
-            out[x] = (nw[x] & select) | (o[x] & ~select);
+        if (my != selectorsRow) {
+            const uint8_t* mrow = mask.bytes + static_cast<size_t>(my) * mask.width;
+            for (int32_t x = 0; x < w; ++x) selectors[x] = takes[mrow[columns[x]]];
+            selectorsRow = my;
         }
+        uint32_t* __restrict out = f.output.row(y);
+        const uint32_t* __restrict o = f.oldPage.row(y);
+        const uint32_t* __restrict nw = f.newPage.row(y);
+        const uint32_t* __restrict select = selectors.data();
+        for (int32_t x = 0; x < w; ++x) out[x] = (nw[x] & select[x]) | (o[x] & ~select[x]);
     }
 }
 
@@ -248,19 +254,22 @@ void renderBurn(const TransitionFrames& f, const BurnField& field, double t) {
         static_cast<int64_t>(std::floor((int64_t{field.maximum} - field.minimum + 30) * t)) +
         field.minimum;
     constexpr uint32_t kRed = 0x800000, kYellow = 0xFFFF00, kOrange = 0xFF6000;
+    // Heights and thresholds fit 32 bits (the field's range is a few thousand), and the bands
+    // are picked without branches so the loop runs as vector code.
+    const int32_t e0 = static_cast<int32_t>(std::clamp<int64_t>(e, INT32_MIN + 30, INT32_MAX));
+    const int32_t e10 = e0 - 10, e20 = e0 - 20, e30 = e0 - 30;
     const size_t count = f.output.pixels.size();
-    const uint32_t* o = f.oldPage.pixels.data();
-    const uint32_t* nw = f.newPage.pixels.data();
-    uint32_t* out = f.output.pixels.data();
-    const int32_t* hs = field.heights.data();
-    // The field is smooth, so these branches are well predicted.
+    const uint32_t* __restrict o = f.oldPage.pixels.data();
+    const uint32_t* __restrict nw = f.newPage.pixels.data();
+    uint32_t* __restrict out = f.output.pixels.data();
+    const int32_t* __restrict hs = field.heights.data();
     for (size_t i = 0; i < count; ++i) {
-        const int64_t v = hs[i];
-        out[i] = v < e - 30   ? nw[i]
-                 : v < e - 20 ? kRed
-                 : v < e - 10 ? kYellow
-                 : v < e      ? kOrange
-                              : o[i];
+        const int32_t v = hs[i];
+        const uint32_t oldPixel = o[i], newPixel = nw[i];
+        uint32_t p = v < e0 ? kOrange : oldPixel;
+        p = v < e10 ? kYellow : p;
+        p = v < e20 ? kRed : p;
+        out[i] = v < e30 ? newPixel : p;
     }
 }
 
@@ -271,6 +280,7 @@ ExplodeTargets makeExplodeTargets(int32_t width, int32_t height, CRand& rand) {
     targets.width = width;
     targets.height = height;
     targets.xy.resize(static_cast<size_t>(width) * height * 2);
+    targets.rowLowest.assign(static_cast<size_t>(height), INT32_MAX);
     const int64_t spreadX = int64_t{2} * width;
     const int64_t spreadY = height / 2;
     const int64_t below = int64_t{5} * height / 2;
@@ -280,6 +290,8 @@ ExplodeTargets makeExplodeTargets(int32_t width, int32_t height, CRand& rand) {
         targets.xy[i] = static_cast<int32_t>(rx % spreadX);
         // A window one row high has no spread: every pixel aims at the same row.
         targets.xy[i + 1] = static_cast<int32_t>((spreadY > 0 ? ry % spreadY : 0) + below);
+        int32_t& lowest = targets.rowLowest[i / 2 / static_cast<size_t>(width)];
+        lowest = std::min(lowest, targets.xy[i + 1]);
     }
     return targets;
 }
@@ -295,6 +307,12 @@ void renderExplode(const TransitionFrames& f, const ExplodeTargets& targets, dou
     const int32_t w = f.output.width, ht = f.output.height;
     const int32_t* xy = targets.xy.data();
     for (int32_t y = 0; y < ht; ++y) {
+        // A pixel's row only grows with its target row, so once the row's lowest target has
+        // carried it past the window, every pixel of the row has left.
+        if (y + ((targets.rowLowest[y] - int64_t{y}) * factor >> 20) >= ht) {
+            xy += 2 * static_cast<size_t>(w);
+            continue;
+        }
         for (int32_t x = 0; x < w; ++x, xy += 2) {
             const int64_t px = x + ((xy[0] - int64_t{x}) * factor >> 20);
             const int64_t py = y + ((xy[1] - int64_t{y}) * factor >> 20);

@@ -75,7 +75,8 @@ void renderBurn(const TransitionFrames& frames, const BurnField& field, double t
 // Effects 14 and 15: a random target below the window for every pixel.
 struct ExplodeTargets {
     int32_t width = 0, height = 0;
-    std::vector<int32_t> xy;  // x, y per pixel, buffer order
+    std::vector<int32_t> xy;         // x, y per pixel, buffer order
+    std::vector<int32_t> rowLowest;  // the smallest target y of each row
 };
 ExplodeTargets makeExplodeTargets(int32_t width, int32_t height, CRand& rand);
 void renderExplode(const TransitionFrames& frames, const ExplodeTargets& targets, double t,
