@@ -11,6 +11,10 @@ namespace {
 
 // Pictures larger than this are not decoded (a damaged or hostile file).
 constexpr int64_t kMaxPixels = 16 * 1024 * 1024;
+// The frames of one file together hold at most this many palette indices: a small file can
+// declare thousands of large frames with almost no data, and the frames past the budget are
+// left out rather than filling memory.
+constexpr int64_t kMaxTotalPixels = 256 * 1024 * 1024;
 
 class Reader {
 public:
@@ -155,6 +159,7 @@ bool GifAnimation::load(std::span<const uint8_t> bytes) {
         if (backgroundIndex < global.size()) background_ = global[backgroundIndex];
     }
     std::vector<uint8_t> control;  // the graphic control that precedes the next image
+    int64_t totalPixels = 0;
     bool ok = true;
     while (ok && !r.atEnd()) {
         const uint8_t block = r.byte();
@@ -198,6 +203,8 @@ bool GifAnimation::load(std::span<const uint8_t> bytes) {
             ok = false;
             break;
         }
+        totalPixels += static_cast<int64_t>(f.width) * f.height;
+        if (totalPixels > kMaxTotalPixels) break;
         if (imagePacked & 0x80) {
             const int entries = 2 << (imagePacked & 7);
             if (!r.has(static_cast<size_t>(entries) * 3)) {

@@ -144,6 +144,24 @@ TEST(GifDecoder, DamagedFilesFailWhole) {
     EXPECT_EQ(g.frameCount(), 0);
 }
 
+TEST(GifDecoder, ManyLargeEmptyFramesStayWithinTheBudget) {
+    // Forty 4096×4096 frames whose data is only a clear and an end code: 640 Mi indices
+    // declared in a few hundred bytes. The frames that fit the budget are kept.
+    std::vector<uint8_t> g = makeGif(2, 2, {solidFrame(1)});
+    g.pop_back();  // the trailer
+    for (int i = 0; i < 40; ++i)
+        g.insert(g.end(), {',', 0, 0, 0, 0, 0, 0x10, 0, 0x10, 0, 2, 1, 0x2C, 0});
+    g.push_back(';');
+    GifAnimation a;
+    ASSERT_TRUE(a.load(g));
+    int64_t indices = 0;
+    for (int i = 0; i < a.frameCount(); ++i)
+        indices += static_cast<int64_t>(a.frame(i)->indices.size());
+    EXPECT_GT(a.frameCount(), 1);
+    EXPECT_LT(a.frameCount(), 41);
+    EXPECT_LE(indices, int64_t{256} * 1024 * 1024);
+}
+
 TEST(GifDecoder, KeptFramesComposeAndTransparencyShowsThePage) {
     FrameSpec first = solidFrame(1);
     first.disposal = 1;  // keep
