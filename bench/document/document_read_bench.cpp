@@ -185,33 +185,40 @@ void BM_Reference(benchmark::State& state) {
 }
 
 // Read and reference alternately in the same iterations, so that both see the same machine;
-// the ratio counter is the figure to compare with the goal (at most 1.15).
+// `ratio` compares CPU time (goal at most 1.15), `wallRatio` elapsed time (goal at most 0.6 on
+// two cores).
 void BM_ReadOverReference(benchmark::State& state) {
     Corpus& c = corpus();
-    double readCpu = 0, refCpu = 0;
-    auto cpuSeconds = [] {
+    double readCpu = 0, refCpu = 0, readWall = 0, refWall = 0;
+    auto seconds = [](clockid_t clock) {
         timespec t;
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        clock_gettime(clock, &t);
         return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
     };
+    auto cpuSeconds = [&] { return seconds(CLOCK_PROCESS_CPUTIME_ID); };
+    auto wallSeconds = [&] { return seconds(CLOCK_MONOTONIC); };
     int64_t round = 0;
     for (auto _ : state) {
         // Which one runs second matters (it meets the memory the first one gave back), so the
         // order alternates from one iteration to the next.
         for (int step = 0; step < 2; ++step) {
             bool read = (step == 0) == (round % 2 == 0);
-            double t0 = cpuSeconds();
+            double t0 = cpuSeconds(), w0 = wallSeconds();
             if (read)
                 runRead(c);
             else
                 runReference(c);
             (read ? readCpu : refCpu) += cpuSeconds() - t0;
+            (read ? readWall : refWall) += wallSeconds() - w0;
         }
         ++round;
     }
     state.counters["readCpuMs"] = readCpu * 1000 / double(state.iterations());
     state.counters["referenceCpuMs"] = refCpu * 1000 / double(state.iterations());
     state.counters["ratio"] = readCpu / refCpu;
+    // Pictures are decoded on every core while the records are read: the wall-clock ratio is
+    // the figure users feel (the reference runs on one thread).
+    state.counters["wallRatio"] = readWall / refWall;
 }
 
 // Peak memory of one read, in a fresh process (this program run with --read-once), which

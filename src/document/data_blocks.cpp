@@ -1,5 +1,6 @@
 #include "document/data_blocks.h"
 
+#include "document/picture_jobs.h"
 #include "document/zlib_inflate.h"
 #include "image/image_io.h"
 
@@ -32,8 +33,20 @@ Picture readRawPixels(ReaderContext& ctx, int32_t width, int32_t height, uint64_
     return p;
 }
 
-Picture decodeJpegBlock(std::span<const uint8_t> bytes) {
+// With picture jobs, a JPEG whose header reads is sized from it and decoded by a worker.
+Picture decodeJpegBlock(ReaderContext& ctx, std::span<const uint8_t> bytes) {
     Picture p;
+    int32_t width = 0, height = 0;
+    if (ctx.jobs && image::readJpegSize(bytes, width, height)) {
+        p = Picture::create(width, height);
+        if (!p.empty()) {
+            uint8_t* rgb = p.rgb.data();
+            ctx.jobs->submit([bytes, rgb, width, height] {
+                return image::decodeJpegInto(bytes, rgb, width, height);
+            });
+            return p;
+        }
+    }
     decodeJpeg(bytes, p);
     return p;
 }
@@ -47,6 +60,13 @@ Picture inflatePicture(ReaderContext& ctx, std::span<const uint8_t> stream, uint
     if (need > kMaxPictureBytes) {
         ctx.message("Picture too large (" + std::to_string(width) + " x " + std::to_string(height) +
                     ") at byte " + std::to_string(at) + " of the document");
+        return p;
+    }
+    if (ctx.jobs && need > 0 && stated >= need && stated <= maxInflatedSize(stream.size())) {
+        p = Picture::create(width, height);
+        uint8_t* rgb = p.rgb.data();
+        ctx.jobs->submit(
+            [stream, rgb, need, stated] { return inflateExactly(stream, rgb, need, stated); });
         return p;
     }
     bool ok = false;
@@ -92,7 +112,7 @@ Picture readJpegOrRawPicture(ReaderContext& ctx, int32_t width, int32_t height) 
     uint32_t n = ctx.in.readUInt32();
     if (n > kMaxPictureBytes) ctx.refuse(kCorrupted, at);
     if (n == 0) return readRawPixels(ctx, width, height, at);
-    return decodeJpegBlock(ctx.in.readBytes(n));
+    return decodeJpegBlock(ctx, ctx.in.readBytes(n));
 }
 
 Picture readMethodPicture(ReaderContext& ctx, int32_t width, int32_t height) {
@@ -162,7 +182,7 @@ Picture readPagePicture(ReaderContext& ctx) {
     if (n > kMaxPictureBytes) ctx.refuse(kCorrupted, lengthAt);
     if (n == 0) return readRawPixels(ctx, width, height, at);
     std::span<const uint8_t> bytes = ctx.in.readBytes(n);
-    if (!zlib) return decodeJpegBlock(bytes);
+    if (!zlib) return decodeJpegBlock(ctx, bytes);
     uint64_t need = rawSize(ctx, width, height, at);
     return inflatePicture(ctx, bytes, need, width, height, at);
 }

@@ -21,6 +21,9 @@ struct ReadOptions {
     Font defaultFont;                            // the user's default object font
     std::string codepage = "CP1252";             // code page of 8-bit text
     int maxEnvelopeDepth = 4;                    // inner archives inside inner archives
+    // Threads that decode pictures while the records are read: -1 one per core (at least 2),
+    // 0 none (every picture is decoded as its record is read).
+    int pictureThreads = -1;
 };
 
 enum class ReadFailure {

@@ -9,6 +9,7 @@
 
 #include "document/body_reader.h"
 #include "document/document_reader.h"
+#include "document/picture_jobs.h"
 #include "document/reader_context.h"
 #include "document/zlib_inflate.h"
 
@@ -63,9 +64,9 @@ void fail(ReadResult& r, ReadFailure failure, std::string text, uint64_t offset)
 }
 
 void readArchive(std::span<const uint8_t> data, const ReadOptions& options, Project& project,
-                 ReadResult& result, int depth) {
+                 ReadResult& result, int depth, detail::PictureJobs* jobs) {
     ArchiveReader in(data, options.codepage);
-    detail::ReaderContext ctx{in, options, kNewestVersion};
+    detail::ReaderContext ctx{in, options, kNewestVersion, jobs};
     std::string layerName = depth == 0 ? "" : " of inner archive " + std::to_string(depth);
     try {
         ctx.section = "signature";
@@ -107,14 +108,21 @@ void readArchive(std::span<const uint8_t> data, const ReadOptions& options, Proj
                                   innerAt);
                 if (c == 0) {
                     std::span<const uint8_t> stored = in.readBytes(u);
-                    readArchive(stored, options, project, result, depth + 1);
+                    readArchive(stored, options, project, result, depth + 1, jobs);
                     return;
                 }
                 std::span<const uint8_t> stream = in.readBytes(c);
                 bool ok = false;
                 std::vector<uint8_t> inner = inflateBounded(stream, u, ok);
                 if (!ok) ctx.message("Uncompression failed (Secure layer)");
-                readArchive(inner, options, project, result, depth + 1);
+                // The workers read from the inner archive: they finish before it goes.
+                struct FinishJobs {
+                    detail::PictureJobs* jobs;
+                    ~FinishJobs() {
+                        if (jobs) jobs->wait();
+                    }
+                } finish{jobs};
+                readArchive(inner, options, project, result, depth + 1, jobs);
                 return;
             }
         }
@@ -136,13 +144,49 @@ void readArchive(std::span<const uint8_t> data, const ReadOptions& options, Proj
     }
 }
 
+// Keeps the messages of a read that may be thrown away.
+class RecordedMessages : public platform::MessageSink {
+public:
+    platform::Answer show(const platform::MessageRequest& request) override {
+        requests_.push_back(request);
+        return platform::Answer::Ok;
+    }
+    void replay(platform::MessageSink* to) const {
+        if (to)
+            for (const platform::MessageRequest& r : requests_) to->show(r);
+    }
+
+private:
+    std::vector<platform::MessageRequest> requests_;
+};
+
 }  // namespace
 
 ReadResult ReadDocument(std::span<const uint8_t> archive, const ReadOptions& options,
                         Project& project) {
+    // Pictures are decoded by workers while the records are read. When a picture does not come
+    // out whole (a damaged block), the document is read again on this thread alone, so what a
+    // damaged document gives, and the order of its messages, never depend on the workers.
+    if (const int threads = detail::pictureThreadCount(options.pictureThreads); threads > 0) {
+        RecordedMessages messages;
+        ReadOptions recorded = options;
+        recorded.messages = &messages;
+        ReadResult result;
+        project = Project{};
+        bool whole = false;
+        {
+            detail::PictureJobs jobs(threads);
+            readArchive(archive, recorded, project, result, 0, &jobs);
+            whole = jobs.wait();
+        }
+        if (whole) {
+            messages.replay(options.messages);
+            return result;
+        }
+    }
     ReadResult result;
     project = Project{};
-    readArchive(archive, options, project, result, 0);
+    readArchive(archive, options, project, result, 0, nullptr);
     return result;
 }
 

@@ -66,8 +66,12 @@ bool kindUsesCursorParam(int32_t kind) {
     return row && row->cursorParam;
 }
 
+bool oldDocumentConversionReadsPixels(const ObjectRecord& o, int32_t v) {
+    return v < 23 && o.kind == KIND_VIDEO && hasThirdPicture(o);
+}
+
 void applyOldDocumentConversions(ObjectRecord& o, int32_t v) {
-    if (v < 23 && o.kind == KIND_VIDEO && hasThirdPicture(o)) {
+    if (oldDocumentConversionReadsPixels(o, v)) {
         // The mask was stored as one byte per pixel; it becomes inverted grey.
         Picture& mask = o.picture(3);
         size_t pixels = static_cast<size_t>(mask.width) * static_cast<size_t>(mask.height);

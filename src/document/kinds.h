@@ -45,5 +45,7 @@ bool kindUsesCursorParam(int32_t kind);
 
 // Brings an object read from a document of `version` to the current meaning of its fields.
 void applyOldDocumentConversions(ObjectRecord& object, int32_t version);
+// True when that conversion reads the pixels of the object's pictures.
+bool oldDocumentConversionReadsPixels(const ObjectRecord& object, int32_t version);
 
 }  // namespace kvr::document

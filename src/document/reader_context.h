@@ -20,10 +20,14 @@ struct ReadStop : std::exception {
     const char* what() const noexcept override { return text.c_str(); }
 };
 
+class PictureJobs;
+
 struct ReaderContext {
     ArchiveReader& in;
     const ReadOptions& options;
     int32_t version;
+    // Workers that decode pictures while the records are read; null: decoded here.
+    PictureJobs* jobs = nullptr;
     // Where the reader is, for messages.
     const char* section = "document";
     int page = -1;    // index in the page list; -2 master page, -3 master layer

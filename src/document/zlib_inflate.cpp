@@ -53,4 +53,37 @@ std::vector<uint8_t> inflateBounded(std::span<const uint8_t> src, uint64_t expec
     return out;
 }
 
+bool inflateExactly(std::span<const uint8_t> src, uint8_t* dst, uint64_t keep, uint64_t expected) {
+    if (keep > expected || expected > maxInflatedSize(src.size())) return false;
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK) return false;
+    uint8_t scratch[64 * 1024];
+    size_t inPos = 0;
+    uint64_t outPos = 0;
+    int rc = Z_OK;
+    constexpr size_t kChunk = 1u << 30;
+    while (true) {
+        size_t inChunk = std::min(kChunk, src.size() - inPos);
+        // Never more room than `expected` leaves, so a longer stream stops short of its end.
+        uint8_t* to = outPos < keep ? dst + outPos : scratch;
+        const uint64_t room = outPos < keep ? keep - outPos : sizeof scratch;
+        size_t outChunk =
+            static_cast<size_t>(std::min<uint64_t>({kChunk, room, expected - outPos}));
+        zs.next_in = const_cast<Bytef*>(src.data() + inPos);
+        zs.avail_in = static_cast<uInt>(inChunk);
+        zs.next_out = to;
+        zs.avail_out = static_cast<uInt>(outChunk);
+        rc = inflate(&zs, Z_NO_FLUSH);
+        size_t consumed = inChunk - zs.avail_in;
+        size_t produced = outChunk - zs.avail_out;
+        inPos += consumed;
+        outPos += produced;
+        if (rc == Z_STREAM_END) break;
+        if (rc != Z_OK && rc != Z_BUF_ERROR) break;
+        if (consumed == 0 && produced == 0) break;
+    }
+    inflateEnd(&zs);
+    return rc == Z_STREAM_END && outPos == expected;
+}
+
 }  // namespace kvr::document

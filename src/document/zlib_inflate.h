@@ -18,4 +18,8 @@ uint64_t maxInflatedSize(uint64_t compressed);
 std::vector<uint8_t> inflateBounded(std::span<const uint8_t> src, uint64_t expected, bool& ok,
                                     bool reserveAll = false);
 
+// The same test as inflateBounded (the stream ends after exactly `expected` bytes), writing the
+// first `keep` bytes (at most `expected`) to `dst` and passing over the rest.
+bool inflateExactly(std::span<const uint8_t> src, uint8_t* dst, uint64_t keep, uint64_t expected);
+
 }  // namespace kvr::document

@@ -26,6 +26,14 @@ DecodeResult decodeJpeg(const std::uint8_t* data, std::size_t size);
 // or whose pixels would exceed `maxBytes`.
 bool decodeJpeg(std::span<const std::uint8_t> bytes, Picture& out,
                 std::uint64_t maxBytes = Picture::kMaxBytes);
+// The size a JPEG file states in its header, without decoding it; false when the header
+// cannot be read.
+bool readJpegSize(std::span<const std::uint8_t> bytes, std::int32_t& width, std::int32_t& height);
+// Decodes into `rgb`, a buffer of `width` × `height` × 3 bytes the caller made from the
+// header's size: false (the buffer then holds no meaning) for anything decodeJpeg refuses or a
+// file whose pictures turns out to have another size.
+bool decodeJpegInto(std::span<const std::uint8_t> bytes, std::uint8_t* rgb, std::int32_t width,
+                    std::int32_t height, std::uint64_t maxBytes = Picture::kMaxBytes);
 DecodeResult loadJpegFile(const std::string& path);
 
 // Decodes a Windows bitmap file (BITMAPFILEHEADER first): 1, 4, 8, 16, 24 and 32 bits,

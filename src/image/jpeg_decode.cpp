@@ -59,11 +59,23 @@ constexpr long kMaxWorkingMemory = 256L * 1024 * 1024;
 // Rows handed to libjpeg per call.
 constexpr int kRowsPerCall = 16;
 
+// Where decoded rows go: a picture made once the size is known, or a caller's buffer of a size
+// known beforehand (a file of another size fails).
+struct Destination {
+    Picture* picture = nullptr;
+    std::uint8_t* rgb = nullptr;
+    std::int32_t width = 0, height = 0;
+    std::uint8_t* row(std::int32_t y) const {
+        return rgb ? rgb + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 3
+                   : picture->at(0, y);
+    }
+};
+
 // The decoding proper. Only C structures and pointers live in this frame, so the longjmp of
-// the error manager skips no destructor; `out` is sized before the first row is read.
-// Returns false with `message` filled on failure.
-bool decodeCore(const std::uint8_t* data, std::size_t size, std::uint64_t maxBytes, Picture* out,
-                char* message) {
+// the error manager skips no destructor; the destination is sized before the first row is
+// read. Returns false with `message` filled on failure.
+bool decodeCore(const std::uint8_t* data, std::size_t size, std::uint64_t maxBytes,
+                const Destination* out, char* message) {
     jpeg_decompress_struct cinfo;
     jpeg::ErrorManager err;
     jpeg_progress_mgr progress;
@@ -97,8 +109,15 @@ bool decodeCore(const std::uint8_t* data, std::size_t size, std::uint64_t maxByt
         std::snprintf(message, JMSG_LENGTH_MAX, "unsupported colour layout");
         return false;
     }
-    *out = Picture::create(static_cast<std::int32_t>(cinfo.output_width),
-                           static_cast<std::int32_t>(cinfo.output_height));
+    if (out->rgb == nullptr) {
+        *out->picture = Picture::create(static_cast<std::int32_t>(cinfo.output_width),
+                                        static_cast<std::int32_t>(cinfo.output_height));
+    } else if (cinfo.output_width != static_cast<JDIMENSION>(out->width) ||
+               cinfo.output_height != static_cast<JDIMENSION>(out->height)) {
+        jpeg_destroy_decompress(&cinfo);
+        std::snprintf(message, JMSG_LENGTH_MAX, "picture of another size");
+        return false;
+    }
     const std::size_t width = cinfo.output_width;
     // CMYK rows go through a buffer from libjpeg's pool (an error unwinding past it leaks
     // nothing); RGB rows are decoded straight into the picture.
@@ -112,7 +131,7 @@ bool decodeCore(const std::uint8_t* data, std::size_t size, std::uint64_t maxByt
             if (jpeg_read_scanlines(&cinfo, cmykRow, 1) != 1) break;
             // Adobe writes inverted CMYK: each channel times K gives the colour.
             const std::uint8_t* row = cmykRow[0];
-            std::uint8_t* d = out->at(0, y);
+            std::uint8_t* d = out->row(y);
             for (std::size_t x = 0; x < width; ++x) {
                 const unsigned k = row[x * 4 + 3];
                 for (int c = 0; c < 3; ++c)
@@ -122,7 +141,7 @@ bool decodeCore(const std::uint8_t* data, std::size_t size, std::uint64_t maxByt
         }
         const int n = static_cast<int>(
             std::min<JDIMENSION>(kRowsPerCall, cinfo.output_height - cinfo.output_scanline));
-        for (int i = 0; i < n; ++i) rows[i] = out->at(0, y + i);
+        for (int i = 0; i < n; ++i) rows[i] = out->row(y + i);
         if (jpeg_read_scanlines(&cinfo, rows, static_cast<JDIMENSION>(n)) == 0) break;
     }
     jpeg_finish_decompress(&cinfo);
@@ -135,10 +154,51 @@ bool decodeCore(const std::uint8_t* data, std::size_t size, std::uint64_t maxByt
 bool decodeJpeg(std::span<const std::uint8_t> bytes, Picture& out, std::uint64_t maxBytes) {
     out = Picture{};
     char message[JMSG_LENGTH_MAX] = {0};
-    if (bytes.size() < 4 || !decodeCore(bytes.data(), bytes.size(), maxBytes, &out, message)) {
+    const Destination into{&out};
+    if (bytes.size() < 4 || !decodeCore(bytes.data(), bytes.size(), maxBytes, &into, message)) {
         out = Picture{};
         return false;
     }
+    return true;
+}
+
+bool decodeJpegInto(std::span<const std::uint8_t> bytes, std::uint8_t* rgb, std::int32_t width,
+                    std::int32_t height, std::uint64_t maxBytes) {
+    char message[JMSG_LENGTH_MAX] = {0};
+    const Destination into{nullptr, rgb, width, height};
+    return rgb != nullptr && width > 0 && height > 0 && bytes.size() >= 4 &&
+           decodeCore(bytes.data(), bytes.size(), maxBytes, &into, message);
+}
+
+namespace {
+
+// The header alone; only C structures live in this frame (see decodeCore).
+bool readHeader(const std::uint8_t* data, std::size_t size, JDIMENSION* width, JDIMENSION* height) {
+    jpeg_decompress_struct cinfo;
+    jpeg::ErrorManager err;
+    std::memset(&cinfo, 0, sizeof cinfo);
+    jpeg::install(*reinterpret_cast<j_common_ptr>(&cinfo), err);
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&cinfo, TRUE);
+    *width = cinfo.image_width;
+    *height = cinfo.image_height;
+    jpeg_destroy_decompress(&cinfo);
+    return true;
+}
+
+}  // namespace
+
+bool readJpegSize(std::span<const std::uint8_t> bytes, std::int32_t& width, std::int32_t& height) {
+    JDIMENSION w = 0, h = 0;
+    if (bytes.size() < 4 || !readHeader(bytes.data(), bytes.size(), &w, &h)) return false;
+    if (w == 0 || h == 0 || w > 65535 || h > 65535) return false;
+    width = static_cast<std::int32_t>(w);
+    height = static_cast<std::int32_t>(h);
     return true;
 }
 
@@ -150,8 +210,8 @@ DecodeResult decodeJpeg(const std::uint8_t* data, std::size_t size) {
     }
     Picture picture;
     char message[JMSG_LENGTH_MAX] = {0};
-    if (!decodeCore(data, size, static_cast<std::uint64_t>(Picture::kMaxBytes), &picture,
-                    message)) {
+    const Destination into{&picture};
+    if (!decodeCore(data, size, static_cast<std::uint64_t>(Picture::kMaxBytes), &into, message)) {
         result.error = std::string("JPEG: ") + message;
         return result;
     }

@@ -275,12 +275,13 @@ void GifAnimation::clearRect(const GifFrame& f, Transparency mode) {
 }
 
 void GifAnimation::paintFrame(const GifFrame& f, Transparency mode, uint32_t keyRgb) {
-    for (int y = 0; y < f.height; ++y) {
+    // Only the part of the frame that lies on the logical screen.
+    const int firstRow = std::max(0, -f.top), endRow = std::min(f.height, height_ - f.top);
+    const int firstColumn = std::max(0, -f.left), endColumn = std::min(f.width, width_ - f.left);
+    for (int y = firstRow; y < endRow; ++y) {
         const int cy = f.top + y;
-        if (cy < 0 || cy >= height_) continue;
-        for (int x = 0; x < f.width; ++x) {
+        for (int x = firstColumn; x < endColumn; ++x) {
             const int cx = f.left + x;
-            if (cx < 0 || cx >= width_) continue;
             const int index = f.indices[static_cast<size_t>(y) * f.width + x];
             uint32_t rgb = index < static_cast<int>(f.palette.size())
                                ? f.palette[static_cast<size_t>(index)]
@@ -322,15 +323,26 @@ void GifAnimation::draw(gfx::Canvas& canvas, int x, int y, int index, Transparen
     const uint32_t keyRgb =
         ((keyColour & 0xFF) << 16) | (keyColour & 0xFF00) | ((keyColour >> 16) & 0xFF);
     compose(index, mode, keyRgb);
-    for (int row = 0; row < height_; ++row) {
+    // Only the part of the composition that the canvas shows.
+    const gfx::Rect visible = canvas.clipBox();
+    const int firstRow =
+        static_cast<int>(std::clamp<int64_t>(int64_t{visible.top} - y, 0, height_));
+    const int endRow =
+        static_cast<int>(std::clamp<int64_t>(int64_t{visible.bottom} - y, firstRow, height_));
+    const int firstColumn =
+        static_cast<int>(std::clamp<int64_t>(int64_t{visible.left} - x, 0, width_));
+    const int endColumn =
+        static_cast<int>(std::clamp<int64_t>(int64_t{visible.right} - x, firstColumn, width_));
+    for (int row = firstRow; row < endRow; ++row) {
         const uint32_t* line = &canvas_[static_cast<size_t>(row) * width_];
-        for (int col = 0; col < width_;) {
+        for (int col = firstColumn; col < endColumn;) {
             // Runs of shown pixels go to the canvas one span at a time.
-            while (col < width_ && ((line[col] >> 24) == 0 || (mode == Transparency::Keyed &&
-                                                               (line[col] & 0xFFFFFF) == keyRgb)))
+            while (col < endColumn &&
+                   ((line[col] >> 24) == 0 ||
+                    (mode == Transparency::Keyed && (line[col] & 0xFFFFFF) == keyRgb)))
                 ++col;
             const int start = col;
-            while (col < width_ && (line[col] >> 24) != 0 &&
+            while (col < endColumn && (line[col] >> 24) != 0 &&
                    !(mode == Transparency::Keyed && (line[col] & 0xFFFFFF) == keyRgb))
                 ++col;
             for (int c = start; c < col; ++c) {

@@ -159,7 +159,10 @@ void serializeObject(Ar& ar, Object& o) {
     }
     if (v > 23) ar.flagByte(o.centrePicture);
 
-    if constexpr (Ar::kReading) applyOldDocumentConversions(o, v);
+    if constexpr (Ar::kReading) {
+        if (oldDocumentConversionReadsPixels(o, v)) ar.settlePictures();
+        applyOldDocumentConversions(o, v);
+    }
 }
 
 }  // namespace kvr::document::schema

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "document/data_blocks.h"
+#include "document/picture_jobs.h"
 #include "document/project.h"
 #include "document/reader_context.h"
 #include "document/script_blocks.h"
@@ -101,7 +102,13 @@ public:
         int32_t count = in_.readInt32();
         for (int32_t i = 0; i < count; ++i) {
             T item;
-            each(item, i);
+            try {
+                each(item, i);
+            } catch (...) {
+                // Workers may still be filling a picture of the record that is dropped.
+                settlePictures();
+                throw;
+            }
             items.push_back(std::move(item));
         }
     }
@@ -147,6 +154,10 @@ public:
         int32_t width = in_.readInt32();
         int32_t height = in_.readInt32();
         p = detail::readMethodPicture(ctx_, width, height);
+    }
+    // Waits until the pictures read so far hold their pixels (they may be decoded by workers).
+    void settlePictures() {
+        if (ctx_.jobs) ctx_.jobs->wait();
     }
     // A page background (form P).
     void pagePicture(Picture& p) { p = detail::readPagePicture(ctx_); }
