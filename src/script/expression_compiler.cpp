@@ -35,7 +35,24 @@ private:
         if (node(index).errorCount != 0) push(CodeOp::Raise, index);
     }
 
-    // A binary operator over the two values on top; folded when both are plain constants.
+    static CodeOp withConstant(CodeOp op) {
+        switch (op) {
+        case CodeOp::Add: return CodeOp::AddConst;
+        case CodeOp::Subtract: return CodeOp::SubtractConst;
+        case CodeOp::Multiply: return CodeOp::MultiplyConst;
+        case CodeOp::Divide: return CodeOp::DivideConst;
+        case CodeOp::Less: return CodeOp::LessConst;
+        case CodeOp::Greater: return CodeOp::GreaterConst;
+        case CodeOp::LessEqual: return CodeOp::LessEqualConst;
+        case CodeOp::GreaterEqual: return CodeOp::GreaterEqualConst;
+        case CodeOp::Equal: return CodeOp::EqualConst;
+        case CodeOp::NotEqual: return CodeOp::NotEqualConst;
+        default: return op;
+        }
+    }
+
+    // A binary operator over the two values on top; folded when both are plain constants,
+    // and taking a constant right operand along instead of pushing it.
     void binary(CodeOp op) {
         auto& code = program_.code;
         const size_t n = code.size();
@@ -44,6 +61,11 @@ private:
             ops::binary(op, code[n - 2].num, code[n - 1].num, folded)) {
             code.pop_back();
             code.back().num = folded;
+            --depth_;
+            return;
+        }
+        if (n >= 1 && code[n - 1].op == CodeOp::Push && withConstant(op) != op) {
+            code.back().op = withConstant(op);
             --depth_;
             return;
         }
@@ -77,6 +99,13 @@ private:
                 if (!(last.num > ops::kOverflowLimit)) return;
                 break;
             case CodeOp::Overflow:
+            case CodeOp::EscapeFlag:
+            case CodeOp::LessConst:
+            case CodeOp::GreaterConst:
+            case CodeOp::LessEqualConst:
+            case CodeOp::GreaterEqualConst:
+            case CodeOp::EqualConst:
+            case CodeOp::NotEqualConst:
             case CodeOp::And:
             case CodeOp::Or:
             case CodeOp::Less:
@@ -189,6 +218,8 @@ private:
             emit(n.a);
             unary(CodeOp::Absolute);
             return;
+        case NodeOp::StrAssign:
+        case NodeOp::StrCompare: push(CodeOp::EscapeFlag, index, 0.0, +1); return;
         default:
             // Text work, functions and the host: the node runs itself.
             push(CodeOp::Escape, index, 0.0, +1);

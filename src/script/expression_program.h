@@ -103,6 +103,18 @@ enum class CodeOp : uint8_t {
     Truncate,      // `int`
     Absolute,      // `abs`
     Escape,        // pushes the value of node `node`, run as a node
+    EscapeFlag,    // the same for a node that yields 0 or 1 (string assignment, comparison)
+    // The binary operators above with a constant right operand `num` (not pushed).
+    AddConst,
+    SubtractConst,
+    MultiplyConst,
+    DivideConst,
+    LessConst,
+    GreaterConst,
+    LessEqualConst,
+    GreaterEqualConst,
+    EqualConst,
+    NotEqualConst,
 };
 
 struct Instruction {

@@ -48,14 +48,16 @@ const Variable* ExpressionRunner::element(const Node& node, int32_t index) {
 
 double ExpressionRunner::runCode() {
     // The stack lives on the machine stack unless a deeply nested text needs more.
-    constexpr size_t kLocalStack = 64;
-    double local[kLocalStack];
-    std::vector<double> heap;
-    double* stack = local;
+    constexpr size_t kLocalStack = 32;
     if (program_.stackSize > kLocalStack) {
-        heap.resize(program_.stackSize);
-        stack = heap.data();
+        std::vector<double> heap(program_.stackSize);
+        return runCode(heap.data());
     }
+    double local[kLocalStack];
+    return runCode(local);
+}
+
+double ExpressionRunner::runCode(double* stack) {
     VariableStore& store = ev_.variables_;
     const Node* nodes = program_.nodes.data();
     double* top = stack - 1;  // the value on top
@@ -149,11 +151,22 @@ double ExpressionRunner::runCode() {
         case CodeOp::Random: *top = random(*top); break;
         case CodeOp::Truncate: *top = truncateToInt(*top); break;
         case CodeOp::Absolute: *top = truncateToInt(std::fabs(*top)); break;
-        case CodeOp::Escape: {
+        case CodeOp::Escape:
+        case CodeOp::EscapeFlag: {
             const double v = number(in.node);
             *++top = v;
             break;
         }
+        case CodeOp::AddConst: *top = *top + in.num; break;
+        case CodeOp::SubtractConst: *top = *top - in.num; break;
+        case CodeOp::MultiplyConst: *top = *top * in.num; break;
+        case CodeOp::DivideConst: *top = ops::divide(*top, in.num); break;
+        case CodeOp::LessConst: *top = *top < in.num; break;
+        case CodeOp::GreaterConst: *top = *top > in.num; break;
+        case CodeOp::LessEqualConst: *top = *top <= in.num; break;
+        case CodeOp::GreaterEqualConst: *top = *top >= in.num; break;
+        case CodeOp::EqualConst: *top = *top == in.num; break;
+        case CodeOp::NotEqualConst: *top = *top != in.num; break;
         }
     }
     return *top;

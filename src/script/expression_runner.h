@@ -19,6 +19,7 @@ public:
     double runCode();
 
 private:
+    double runCode(double* stack);
     double number(int32_t index);
     std::string text(int32_t index);
     // Appends the text of node `index` to `out`.

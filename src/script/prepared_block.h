@@ -28,9 +28,9 @@ struct PreparedLine {
     std::shared_ptr<const Program> argument;
     // For: the limit, null when there is none or it is "infinity".
     std::shared_ptr<const Program> limit;
-    bool hasLimit = false;   // For: a limit text was given
-    bool infinite = false;   // For: the limit is "infinity"
-    std::string loopName;    // For: the loop variable
+    bool hasLimit = false;  // For: a limit text was given
+    bool infinite = false;  // For: the limit is "infinity"
+    std::string loopName;   // For: the loop variable
     // For: how many lines further down the first Next of the loop variable is, 0 when none.
     size_t nextDistance = 0;
     mutable VariableBinding loopVariable;  // For: where the loop variable was found

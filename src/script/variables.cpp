@@ -74,8 +74,8 @@ Variable* VariableStore::rebind(VariableBinding& binding, std::string_view name)
     return &records_[static_cast<size_t>(i)];
 }
 
-Variable& VariableStore::setNumberBound(VariableBinding& binding, std::string_view name,
-                                        double value) {
+Variable& VariableStore::setNumberRebinding(VariableBinding& binding, std::string_view name,
+                                            double value) {
     if (Variable* v = findBound(binding, name)) {
         v->number = value;
         return *v;

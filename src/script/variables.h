@@ -72,7 +72,14 @@ public:
         return rebind(binding, name);
     }
     // setNumber() and setText() through such a binding.
-    Variable& setNumberBound(VariableBinding& binding, std::string_view name, double value);
+    Variable& setNumberBound(VariableBinding& binding, std::string_view name, double value) {
+        if (binding.store == identity_ && binding.record != 0) {
+            Variable& v = records_[binding.record - 1];
+            v.number = value;
+            return v;
+        }
+        return setNumberRebinding(binding, name, value);
+    }
     Variable& setTextBound(VariableBinding& binding, std::string_view name, std::string_view value);
 
     // Array elements by base name ("a", "s$") and integer index: the record named
@@ -138,6 +145,7 @@ public:
 
 private:
     Variable* rebind(VariableBinding& binding, std::string_view name);
+    Variable& setNumberRebinding(VariableBinding& binding, std::string_view name, double value);
     const ArrayIndex* boundArray(ArrayBinding& binding, std::string_view base) const;
     static const uint32_t* slotIn(const ArrayIndex& array, int32_t index);
     // Open addressing over the records: each slot holds the name's 32-bit hash and the record's
