@@ -35,12 +35,36 @@ Outcome outcomeOf(Evaluator& ev, double value) {
 // must give what walking the nodes gives: value to the bit, error, location and store.
 TEST(CompiledExpression, MatchesTheNodeWalker) {
     const char* texts[] = {
-        "1e300*10*10",  "2*3+x",        "x/0",           "(1e302)",      "int(1e300)",
-        "big*big",      "1 2",          "x=x*2+1",       "a[2]=a[2]+1",  "s$=s$+'c'",
-        "(x<<3)=5",     "-5&3|8",       "1e301*10",      "y",            "a[9]",
-        "rnd(10)+rnd(10)", "abs(-2.5)*1e301*10", "2^3*x",  "x>=5",        "(1<2)*1e302",
-        "s$='a'+s$",    "val(s$+'1')*2", "len(s$)*1e301*10", "x=(1e302)",  "3*(2",
-        "1e308*10/0",   "0-0*1",        "x*-0",          "-0",           "int(-0.5)*1",
+        "1e300*10*10",
+        "2*3+x",
+        "x/0",
+        "(1e302)",
+        "int(1e300)",
+        "big*big",
+        "1 2",
+        "x=x*2+1",
+        "a[2]=a[2]+1",
+        "s$=s$+'c'",
+        "(x<<3)=5",
+        "-5&3|8",
+        "1e301*10",
+        "y",
+        "a[9]",
+        "rnd(10)+rnd(10)",
+        "abs(-2.5)*1e301*10",
+        "2^3*x",
+        "x>=5",
+        "(1<2)*1e302",
+        "s$='a'+s$",
+        "val(s$+'1')*2",
+        "len(s$)*1e301*10",
+        "x=(1e302)",
+        "3*(2",
+        "1e308*10/0",
+        "0-0*1",
+        "x*-0",
+        "-0",
+        "int(-0.5)*1",
     };
     for (bool condition : {false, true}) {
         for (const char* text : texts) {
@@ -84,9 +108,9 @@ TEST(CompiledExpression, BoundVariablesFollowStoreReplacement) {
     const auto text = ev.prepare("s$=s$+'z'", false);
 
     EXPECT_EQ(ev.run(*increment), 1);
-    EXPECT_EQ(ev.run(*readY), 0);    // missing: remembered as missing...
+    EXPECT_EQ(ev.run(*readY), 0);  // missing: remembered as missing...
     EXPECT_EQ(ev.run(*element), 0);
-    ev.evaluateAssignment("y=4");    // ...until the store creates a record
+    ev.evaluateAssignment("y=4");  // ...until the store creates a record
     ev.evaluateAssignment("a[1]=3");
     EXPECT_EQ(ev.run(*readY), 4);
     EXPECT_EQ(ev.run(*element), 6);
