@@ -1,9 +1,10 @@
-// A million-pass script loop against the same program in Lua 5.4, timed in the same run.
+// Script loops against the same programs in Lua 5.4, timed in the same run.
 //
-// The script does numeric arithmetic, an array element assignment, a string concatenation and
-// an If in every pass (loop.kvs); loop.lua is the same program. After the benchmarks the
-// program prints the ratio of the two times (goal: at most 1.5). Both are CPU times (the Lua
-// figure includes starting the interpreter), so a busy machine does not skew the ratio.
+// loop.kvs: a million passes of numeric arithmetic, an array element assignment, a string
+// concatenation and an If. textloop.kvs: a text built with strcopy, len and + in every pass.
+// ifloop.kvs: nested Ifs over an array. Each NAME.lua is the same program. After the benchmarks
+// the program prints the ratio of each pair of times (goal: at most 1.5). All are CPU times (the
+// Lua figures include starting the interpreter), so a busy machine does not skew the ratios.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <time.h>
@@ -42,11 +43,24 @@ std::string readFile(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void BM_ScriptLoop(benchmark::State& state) {
+// A script, the variable whose final number shows it ran as it should, and that number.
+struct Loop {
+    const char* name;
+    const char* check;
+    double expected;
+};
+constexpr Loop kLoops[] = {
+    {"loop", "i", 1000000},
+    {"textloop", "n", 15680355},
+    {"ifloop", "mid", 130000},
+};
+
+void scriptLoop(benchmark::State& state, const Loop& loop) {
     kvr::platform::RecordingMessageSink sink;
     ScriptBlock block;
-    if (!compileScript(readFile(KVR_BENCH_DIR "/loop.kvs"), block, sink)) {
-        state.SkipWithError("loop.kvs does not compile");
+    if (!compileScript(readFile(std::string(KVR_BENCH_DIR "/") + loop.name + ".kvs"), block,
+                       sink)) {
+        state.SkipWithError("the script does not compile");
         return;
     }
     for (auto _ : state) {
@@ -56,16 +70,17 @@ void BM_ScriptLoop(benchmark::State& state) {
         double start = processCpu();
         engine.run(block);
         state.SetIterationTime(processCpu() - start);
-        if (engine.variables().getNumber("i").value_or(0) != 1000000 || !sink.entries().empty()) {
+        if (engine.variables().getNumber(loop.check).value_or(0) != loop.expected ||
+            !sink.entries().empty()) {
             state.SkipWithError("the script did not run as expected");
             return;
         }
     }
 }
-BENCHMARK(BM_ScriptLoop)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void BM_LuaLoop(benchmark::State& state) {
-    const std::string command = "lua5.4 " KVR_BENCH_DIR "/loop.lua";
+void luaLoop(benchmark::State& state, const Loop& loop) {
+    const std::string command =
+        std::string("lua5.4 " KVR_BENCH_DIR "/") + loop.name + ".lua >/dev/null";
     for (auto _ : state) {
         double start = childrenCpu();
         int status = std::system(command.c_str());
@@ -77,7 +92,6 @@ void BM_LuaLoop(benchmark::State& state) {
         state.SetIterationTime(used);
     }
 }
-BENCHMARK(BM_LuaLoop)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Keeps the per-iteration time of each benchmark for the ratio printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -95,13 +109,27 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    for (const Loop& loop : kLoops) {
+        const std::string name = loop.name;
+        benchmark::RegisterBenchmark(("Script/" + name).c_str(), scriptLoop, loop)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(2.0);
+        benchmark::RegisterBenchmark(("Lua/" + name).c_str(), luaLoop, loop)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(2.0);
+    }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto script = reporter.times.find("BM_ScriptLoop");
-    auto lua = reporter.times.find("BM_LuaLoop");
-    if (script != reporter.times.end() && lua != reporter.times.end() && lua->second > 0)
-        std::printf("script loop / Lua 5.4: %.2f (goal <= 1.50)\n", script->second / lua->second);
+    for (const Loop& loop : kLoops) {
+        auto script = reporter.times.find(std::string("Script/") + loop.name);
+        auto lua = reporter.times.find(std::string("Lua/") + loop.name);
+        if (script != reporter.times.end() && lua != reporter.times.end() && lua->second > 0)
+            std::printf("%s / Lua 5.4: %.2f (goal <= 1.50)\n", loop.name,
+                        script->second / lua->second);
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -65,8 +65,8 @@ struct Evaluator::Cache {
         auto it = map.find(text);
         if (it == map.end()) {
             if (map.size() >= kMaxCachedPrograms && running == 0) clear();
-            auto program =
-                std::make_unique<const Program>(parseExpression(text, condition, kMaxNesting));
+            auto program = std::make_unique<Program>(parseExpression(text, condition, kMaxNesting));
+            compileProgram(*program);
             it = map.emplace(std::string(text), std::move(program)).first;
         }
         slot = Recent{text.data(), &it->first, it->second.get()};
@@ -122,10 +122,23 @@ double Evaluator::evaluate(std::string_view text, bool conditionMode) {
             explicit Running(int& c) : count(c) { ++count; }
             ~Running() { --count; }
         } running(cache_->running);
-        return ExpressionRunner(*this, program).run();
+        return ExpressionRunner(*this, program).runCode();
     }
     const Program program = parseExpression(text, conditionMode, kMaxNesting);
     return ExpressionRunner(*this, program).run();
+}
+
+std::shared_ptr<const Program> Evaluator::prepare(std::string_view text, bool conditionMode) const {
+    auto program =
+        std::make_shared<Program>(parseExpression(ascii::trim(text), conditionMode, kMaxNesting));
+    compileProgram(*program);
+    return program;
+}
+
+double Evaluator::run(const Program& program) {
+    if (!cacheEnabled_) return evaluate(program.text, program.conditionMode);
+    clearError();
+    return ExpressionRunner(*this, program).runCode();
 }
 
 }  // namespace kvr::script

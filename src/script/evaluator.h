@@ -22,6 +22,8 @@
 
 namespace kvr::script {
 
+struct Program;
+
 // Error codes as authors know them. The message of an error is "<code text> <extra text>".
 enum EvalErrorCode : int {
     EVAL_OK = 0,
@@ -76,6 +78,12 @@ public:
     // The next number of that generator (0 to 32767); the player's procedural effects draw from
     // it too, as the whole program shares one generator.
     int nextRandom();
+
+    // An expression text read and compiled once, to be run many times with run(): what the
+    // script runner keeps for each line. The same outcome as evaluating the text in that mode.
+    std::shared_ptr<const Program> prepare(std::string_view text, bool conditionMode) const;
+    // Runs a prepared text. With the cache turned off the text is read again instead.
+    double run(const Program& program);
 
     // Parsed-form cache, on by default. Turned off, every evaluation reads its text again.
     void setCacheEnabled(bool enabled);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "script/variables.h"
+
 namespace kvr::script {
 
 enum class NodeOp : uint8_t {
@@ -64,8 +66,61 @@ struct Node {
     uint32_t location = 0;
     uint32_t firstError = 0;
     uint32_t errorCount = 0;
-    // Store slot of `name` once found (variables are never removed), -1 before.
-    mutable int64_t slot = -1;
+    // Where `name` was last found in the store (plain names, and array bases when indexed).
+    mutable VariableBinding variable;
+    mutable VariableStore::ArrayBinding array;
+};
+
+// The compiled form of a program: a flat postfix code over a stack of numbers, run without
+// recursion or name lookups. Everything numeric runs here; a node that deals in text (string
+// assignments and comparisons, `val`, the functions with text arguments) is one Escape
+// instruction that runs the node itself. Each instruction does exactly what the node it comes
+// from does at that point, in the same order, so values, side effects and errors are the same.
+enum class CodeOp : uint8_t {
+    Push,          // num
+    Pop,           // drop the top
+    Raise,         // the static errors of node `node`
+    Load,          // the number of the variable of node `node` (0 when missing)
+    LoadElement,   // pops an index; the number of element `node`[index]
+    Store,         // sets the variable of node `node` to the top (kept)
+    StoreElement,  // pops value and index; sets element `node`[index]; pushes the value
+    And,           // integer and of the two top values, truncated
+    Or,            // integer or
+    Less,          // comparisons give 1 or 0
+    Greater,       //
+    LessEqual,     //
+    GreaterEqual,  //
+    Equal,         //
+    NotEqual,      //
+    KeepLeft,      // drops the right operand ("<<" and ">>")
+    Add,           //
+    Subtract,      //
+    Multiply,      //
+    Divide,        // 0 when dividing by 0
+    Overflow,      // caps the top at 1e301 with an overflow error at node `node`'s location
+    Power,         // exponent by repeated multiplication
+    Random,        // `rnd` of the top
+    Truncate,      // `int`
+    Absolute,      // `abs`
+    Escape,        // pushes the value of node `node`, run as a node
+    EscapeFlag,    // the same for a node that yields 0 or 1 (string assignment, comparison)
+    // The binary operators above with a constant right operand `num` (not pushed).
+    AddConst,
+    SubtractConst,
+    MultiplyConst,
+    DivideConst,
+    LessConst,
+    GreaterConst,
+    LessEqualConst,
+    GreaterEqualConst,
+    EqualConst,
+    NotEqualConst,
+};
+
+struct Instruction {
+    CodeOp op = CodeOp::Push;
+    int32_t node = -1;
+    double num = 0.0;
 };
 
 struct Program {
@@ -74,6 +129,8 @@ struct Program {
     std::vector<Node> nodes;
     std::vector<StaticError> errors;
     int32_t root = -1;
+    std::vector<Instruction> code;  // empty until compileProgram()
+    uint32_t stackSize = 0;         // deepest stack the code needs
 };
 
 // Function ids of NodeOp::NumFunction and NodeOp::StrFunction.
@@ -103,5 +160,9 @@ enum StrFunctionId : int32_t {
 
 // Reads `text` (already trimmed) into a program. Never fails: errors become part of the program.
 Program parseExpression(std::string_view text, bool conditionMode, int maxNesting);
+
+// Fills `program.code` from its nodes. Constant parts are folded only where the folded value is
+// the very number the code would compute and nothing else (no error, no side effect) is lost.
+void compileProgram(Program& program);
 
 }  // namespace kvr::script

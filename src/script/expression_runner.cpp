@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/message_box.h"
+#include "script/expression_ops.h"
 #include "script/file_functions.h"
 #include "script/text_functions.h"
 
@@ -11,22 +12,8 @@ namespace kvr::script {
 
 namespace {
 
-// Exponents are applied by repeated multiplication; beyond this many factors (where the product
-// has long since settled at 0, infinity or a value near 1) the rest is applied at once.
-constexpr double kExactPowerSteps = 100000;
-
 // Concatenation stops growing a text here instead of exhausting memory.
 constexpr size_t kMaxTextLength = 64 * 1024 * 1024;
-
-double power(double base, double exponent) {
-    if (!(exponent >= 1)) return 1;  // also NaN
-    const double count = std::floor(exponent);
-    double result = 1;
-    const double exact = std::min(count, kExactPowerSteps);
-    for (double i = 1; i <= exact; ++i) result *= base;
-    if (count > exact) result *= std::pow(base, count - exact);
-    return result;
-}
 
 bool isTrueFlag(const std::string& s) { return s == "true" || s == "TRUE" || s == "1"; }
 
@@ -52,16 +39,142 @@ void ExpressionRunner::raiseErrors(const Node& node) {
 int32_t ExpressionRunner::elementIndex(const Node& node) { return truncateToInt(number(node.a)); }
 
 Variable* ExpressionRunner::lookup(const Node& node) {
-    VariableStore& store = ev_.variables_;
-    // A remembered slot is checked, since the owner may have replaced the whole store.
-    if (node.slot >= 0 && static_cast<size_t>(node.slot) < store.size()) {
-        Variable& v = store.at(static_cast<size_t>(node.slot));
-        if (v.name == node.name) return &v;
+    return ev_.variables_.findBound(node.variable, node.name);
+}
+
+const Variable* ExpressionRunner::element(const Node& node, int32_t index) {
+    return ev_.variables_.findElementBound(node.array, node.name, index);
+}
+
+double ExpressionRunner::runCode() {
+    // The stack lives on the machine stack unless a deeply nested text needs more.
+    constexpr size_t kLocalStack = 32;
+    if (program_.stackSize > kLocalStack) {
+        std::vector<double> heap(program_.stackSize);
+        return runCode(heap.data());
     }
-    const std::ptrdiff_t slot = store.indexOf(node.name);
-    if (slot < 0) return nullptr;
-    node.slot = slot;
-    return &store.at(static_cast<size_t>(slot));
+    double local[kLocalStack];
+    return runCode(local);
+}
+
+double ExpressionRunner::runCode(double* stack) {
+    VariableStore& store = ev_.variables_;
+    const Node* nodes = program_.nodes.data();
+    double* top = stack - 1;  // the value on top
+    for (const Instruction& in : program_.code) {
+        switch (in.op) {
+        case CodeOp::Push: *++top = in.num; break;
+        case CodeOp::Pop: --top; break;
+        case CodeOp::Raise: raiseErrors(nodes[in.node]); break;
+        case CodeOp::Load: {
+            const Node& n = nodes[in.node];
+            const Variable* v = store.findBound(n.variable, n.name);
+            *++top = v ? v->number : 0.0;
+            break;
+        }
+        case CodeOp::LoadElement: {
+            const Variable* v = element(nodes[in.node], truncateToInt(*top));
+            *top = v ? v->number : 0.0;
+            break;
+        }
+        case CodeOp::Store: {
+            const Node& n = nodes[in.node];
+            store.setNumberBound(n.variable, n.name, *top);
+            break;
+        }
+        case CodeOp::StoreElement: {
+            const Node& n = nodes[in.node];
+            const double value = *top--;
+            store.setElementNumberBound(n.array, n.name, truncateToInt(*top), value);
+            *top = value;
+            break;
+        }
+        case CodeOp::Add:
+            --top;
+            *top = *top + top[1];
+            break;
+        case CodeOp::Subtract:
+            --top;
+            *top = *top - top[1];
+            break;
+        case CodeOp::Multiply:
+            --top;
+            *top = *top * top[1];
+            break;
+        case CodeOp::Divide:
+            --top;
+            *top = ops::divide(*top, top[1]);
+            break;
+        case CodeOp::Less:
+            --top;
+            *top = *top < top[1];
+            break;
+        case CodeOp::Greater:
+            --top;
+            *top = *top > top[1];
+            break;
+        case CodeOp::LessEqual:
+            --top;
+            *top = *top <= top[1];
+            break;
+        case CodeOp::GreaterEqual:
+            --top;
+            *top = *top >= top[1];
+            break;
+        case CodeOp::Equal:
+            --top;
+            *top = *top == top[1];
+            break;
+        case CodeOp::NotEqual:
+            --top;
+            *top = *top != top[1];
+            break;
+        case CodeOp::KeepLeft: --top; break;
+        case CodeOp::And:
+            --top;
+            *top = ops::logic(true, *top, top[1]);
+            break;
+        case CodeOp::Or:
+            --top;
+            *top = ops::logic(false, *top, top[1]);
+            break;
+        case CodeOp::Power:
+            --top;
+            *top = ops::power(*top, top[1]);
+            break;
+        case CodeOp::Overflow:
+            if (*top > ops::kOverflowLimit) {
+                *top = ops::kOverflowLimit;
+                raise(EVAL_OVERFLOW, "", nodes[in.node].location);
+            }
+            break;
+        case CodeOp::Random: *top = random(*top); break;
+        case CodeOp::Truncate: *top = truncateToInt(*top); break;
+        case CodeOp::Absolute: *top = truncateToInt(std::fabs(*top)); break;
+        case CodeOp::Escape:
+        case CodeOp::EscapeFlag: {
+            const double v = number(in.node);
+            *++top = v;
+            break;
+        }
+        case CodeOp::AddConst: *top = *top + in.num; break;
+        case CodeOp::SubtractConst: *top = *top - in.num; break;
+        case CodeOp::MultiplyConst: *top = *top * in.num; break;
+        case CodeOp::DivideConst: *top = ops::divide(*top, in.num); break;
+        case CodeOp::LessConst: *top = *top < in.num; break;
+        case CodeOp::GreaterConst: *top = *top > in.num; break;
+        case CodeOp::LessEqualConst: *top = *top <= in.num; break;
+        case CodeOp::GreaterEqualConst: *top = *top >= in.num; break;
+        case CodeOp::EqualConst: *top = *top == in.num; break;
+        case CodeOp::NotEqualConst: *top = *top != in.num; break;
+        }
+    }
+    return *top;
+}
+
+double ExpressionRunner::random(double x) {
+    const float rk = static_cast<float>(ev_.nextRandom()) * (1.0f / 32767.0f);
+    return truncateToInt(static_cast<double>(rk) * x + 0.5);
 }
 
 std::string ExpressionRunner::expandPath(const std::string& text) {
@@ -86,31 +199,25 @@ double ExpressionRunner::number(int32_t index) {
         return v;
     }
     case NodeOp::VarRead: {
-        const Variable* v =
-            node.a >= 0 ? ev_.variables_.findElement(node.name, elementIndex(node)) : lookup(node);
+        const Variable* v = node.a >= 0 ? element(node, elementIndex(node)) : lookup(node);
         return v ? v->number : 0.0;
     }
     case NodeOp::Assign: {
         if (node.a >= 0) {
             const int32_t index = elementIndex(node);
             const double value = number(node.b);
-            ev_.variables_.setElementNumber(node.name, index, value);
+            ev_.variables_.setElementNumberBound(node.array, node.name, index, value);
             return value;
         }
         const double value = number(node.b);
-        if (Variable* v = lookup(node)) {
-            v->number = value;
-        } else {
-            ev_.variables_.setNumber(node.name, value);
-        }
+        ev_.variables_.setNumberBound(node.variable, node.name, value);
         return value;
     }
     case NodeOp::LogicChain: {
         double v = number(node.a);
         for (const ChainItem& item : node.items) {
             const double r = number(item.operand);
-            const int32_t l = truncateToInt(v), ri = truncateToInt(r);
-            v = static_cast<double>(item.op == '&' ? (l & ri) : (l | ri));
+            v = ops::logic(item.op == '&', v, r);
         }
         return v;
     }
@@ -145,10 +252,10 @@ double ExpressionRunner::number(int32_t index) {
             if (item.op == '*')
                 v *= r;
             else
-                v = r == 0 ? 0.0 : v / r;
+                v = ops::divide(v, r);
         }
-        if (v > 1e301) {
-            v = 1e301;
+        if (v > ops::kOverflowLimit) {
+            v = ops::kOverflowLimit;
             raise(EVAL_OVERFLOW, "", node.location);
         }
         return v;
@@ -156,13 +263,9 @@ double ExpressionRunner::number(int32_t index) {
     case NodeOp::Power: {
         const double base = number(node.a);
         const double exponent = number(node.b);
-        return power(base, exponent);
+        return ops::power(base, exponent);
     }
-    case NodeOp::Rnd: {
-        const double x = number(node.a);
-        const float rk = static_cast<float>(ev_.nextRandom()) * (1.0f / 32767.0f);
-        return truncateToInt(static_cast<double>(rk) * x + 0.5);
-    }
+    case NodeOp::Rnd: return random(number(node.a));
     case NodeOp::Int: return truncateToInt(number(node.a));
     case NodeOp::Abs: return truncateToInt(std::fabs(number(node.a)));
     case NodeOp::Val: {
@@ -184,16 +287,15 @@ double ExpressionRunner::number(int32_t index) {
         const int32_t index = node.a >= 0 ? elementIndex(node) : 0;
         const std::string value = text(node.b);
         if (node.a >= 0)
-            ev_.variables_.setElementText(node.name, index, value);
+            ev_.variables_.setElementTextBound(node.array, node.name, index, value);
         else
-            ev_.variables_.setText(node.name, value);
+            ev_.variables_.setTextBound(node.variable, node.name, value);
         return 1;
     }
     case NodeOp::StrCompare: {
         const int32_t index = node.a >= 0 ? elementIndex(node) : 0;
         const std::string value = text(node.b);
-        const Variable* v = node.a >= 0 ? ev_.variables_.findElement(node.name, index)
-                                        : ev_.variables_.find(node.name);
+        const Variable* v = node.a >= 0 ? element(node, index) : lookup(node);
         const std::string& current = v ? v->text : std::string();
         const int order = current.compare(value);  // byte order, as strcmp
         switch (node.fn) {
@@ -210,41 +312,62 @@ double ExpressionRunner::number(int32_t index) {
 }
 
 std::string ExpressionRunner::text(int32_t index) {
+    std::string out;
+    appendText(index, out);
+    return out;
+}
+
+void ExpressionRunner::appendText(int32_t index, std::string& out) {
     const Node& node = program_.nodes[static_cast<size_t>(index)];
     switch (node.op) {
-    case NodeOp::StrConst: return expandPath(node.name);
-    case NodeOp::StrLiteral: raiseErrors(node); return node.name;
+    case NodeOp::StrConst:
+    case NodeOp::StrMacro:
+        if (ev_.host_)
+            out += ev_.host_->expandPath(node.name);
+        else
+            out += node.name;
+        return;
+    case NodeOp::StrLiteral:
+        raiseErrors(node);
+        out += node.name;
+        return;
     case NodeOp::StrVar: {
-        const Variable* v =
-            node.a >= 0 ? ev_.variables_.findElement(node.name, elementIndex(node)) : lookup(node);
-        return v ? v->text : std::string();
+        const Variable* v = node.a >= 0 ? element(node, elementIndex(node)) : lookup(node);
+        if (v) out += v->text;
+        return;
     }
     case NodeOp::StrBuiltin: {
         const Variable* v = lookup(node);
-        if (!v) return {};
-        if (!v->text.empty()) return v->text;
-        if (v->number != kNoNumber) return numberToText(v->number);
-        return {};
+        if (!v) return;
+        if (!v->text.empty())
+            out += v->text;
+        else if (v->number != kNoNumber)
+            out += numberToText(v->number);
+        return;
     }
-    case NodeOp::StrMacro: return expandPath(node.name);
     case NodeOp::StrList: {
-        if (!ev_.host_) return {};
+        if (!ev_.host_) return;
         const Variable* v = ev_.variables_.find(node.name);
         const int32_t item = truncateToInt(v ? v->number : textToDouble(node.name));
-        if (item < 1) return {};
-        return ev_.host_->songListEntry(item);
+        if (item < 1) return;
+        out += ev_.host_->songListEntry(item);
+        return;
     }
-    case NodeOp::StrFunction: return textFunction(node);
+    case NodeOp::StrFunction: out += textFunction(node); return;
     case NodeOp::StrConcat: {
-        std::string s = text(node.a);
+        // The first term is taken whole; each further one only as far as the text stays
+        // within kMaxTextLength (a text already beyond it gains nothing).
+        const size_t start = out.size();
+        appendText(node.a, out);
         for (const ChainItem& item : node.items) {
-            const std::string more = text(item.operand);
-            s.append(more, 0,
-                     std::min(more.size(), kMaxTextLength - std::min(s.size(), kMaxTextLength)));
+            const size_t before = out.size() - start;
+            appendText(item.operand, out);
+            const size_t allowed = std::max(before, kMaxTextLength);
+            if (out.size() - start > allowed) out.resize(start + allowed);
         }
-        return s;
+        return;
     }
-    default: return {};
+    default: return;
     }
 }
 

@@ -7,13 +7,6 @@
 
 namespace kvr::script {
 
-int32_t truncateToInt(double value) {
-    // The range check also rejects NaN.
-    if (!(value > -2147483649.0 && value < 2147483648.0))
-        return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(value);
-}
-
 std::string numberToText(double value) {
     char buffer[64];
     if (value == static_cast<double>(truncateToInt(value))) {

@@ -8,7 +8,11 @@ namespace kvr::script {
 
 // Truncates toward zero to a 32-bit signed integer. Values outside the range (and NaN) give
 // the integer indefinite value -2147483648, as the x87 conversion did.
-int32_t truncateToInt(double value);
+inline int32_t truncateToInt(double value) {
+    // The range check also rejects NaN.
+    if (!(value > -2147483649.0 && value < 2147483648.0)) return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
 
 // A number as scripts see it written: "%d" of the truncated value when the value is integral,
 // otherwise "%.15g".

@@ -1,5 +1,6 @@
 #include "script/runner.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -11,18 +12,6 @@
 
 namespace kvr::script {
 namespace {
-
-bool isInfinity(const std::string& limit) {
-    return limit == "infinity" || limit == "INFINITY" || limit == "Infinity";
-}
-
-// The loop variable of a For start such as "i=1": the text before the first "=", trimmed, when
-// the "=" is not the first character; otherwise no name.
-std::string loopVariable(const std::string& start) {
-    size_t equals = start.find('=');
-    if (equals == std::string::npos || equals == 0) return {};
-    return std::string(trimBlanks(std::string_view(start).substr(0, equals)));
-}
 
 // Keeps the count of open runs; when the outermost one ends, a Break nobody consumed is
 // dropped and the running flag cleared, so neither leaks into the next event's script.
@@ -57,7 +46,9 @@ bool ScriptRunner::ask(const std::string& text) {
 }
 
 bool ScriptRunner::run(const ScriptBlock& block) {
-    return runLines(std::span<const ScriptLine>(block.lines));
+    // The prepared form is held for the whole run: a nested run may drop it from the cache.
+    const std::shared_ptr<const PreparedBlock> prepared = prepared_.get(block, evaluator_);
+    return runLines(std::span<const PreparedLine>(prepared->lines), prepared->source.data());
 }
 
 bool ScriptRunner::runCounted(const ScriptBlock& block) {
@@ -92,7 +83,7 @@ bool ScriptRunner::needsDeferredStart(const ScriptBlock& block) {
     return false;
 }
 
-bool ScriptRunner::runLines(std::span<const ScriptLine> lines) {
+bool ScriptRunner::runLines(std::span<const PreparedLine> lines, const ScriptLine* source) {
     if (!host_.windowExists() || abort_) return false;
     hasCurrentBlock_ = true;
     if (lines.empty()) return false;
@@ -120,7 +111,7 @@ bool ScriptRunner::runLines(std::span<const ScriptLine> lines) {
             return false;
         }
         if (breakRequest_) return true;
-        const ScriptLine& line = lines[position++];
+        const PreparedLine& line = lines[position++];
         if (lineBudget_ != 0 && ++linesTaken_ > lineBudget_) {
             stopAll();
             continue;
@@ -152,14 +143,14 @@ bool ScriptRunner::runLines(std::span<const ScriptLine> lines) {
 
         switch (line.opcode) {
         case OP_ASSIGN:
-            if (!line.argument.empty()) {
-                evaluator_.evaluateAssignment(line.argument);
+            if (line.argument) {
+                evaluator_.run(*line.argument);
                 if (evaluator_.hasError()) showError(evaluator_.errorReport());
             }
             break;
         case OP_IF: {
-            if (line.argument.empty()) break;
-            double value = evaluator_.evaluateCondition(line.argument);
+            if (!line.argument) break;
+            double value = evaluator_.run(*line.argument);
             if (evaluator_.hasError()) showError(evaluator_.errorReport());
             if (depth < kMaxIfDepth) {
                 stack[++depth] = value != 0;
@@ -177,15 +168,16 @@ bool ScriptRunner::runLines(std::span<const ScriptLine> lines) {
             if (depth > 0) executing = stack[--depth];
             break;
         case OP_FOR:
-            if (!runLoop(line, lines, position)) {
+            if (!runLoop(lines, source, position)) {
                 running_ = false;
                 return false;
             }
             break;
-        case OP_NEXT:
-            if (!line.argument.empty())
-                showError("Script Error: Unused next\nnext " + line.argument);
+        case OP_NEXT: {
+            const std::string& argument = source[position - 1].argument;
+            if (!argument.empty()) showError("Script Error: Unused next\nnext " + argument);
             break;
+        }
         case OP_COMMENT: break;
         case CMD_RETURN:
             if (!dirty.empty()) host_.invalidate(dirty, true);
@@ -194,8 +186,9 @@ bool ScriptRunner::runLines(std::span<const ScriptLine> lines) {
         case CMD_BREAK: breakRequest_ = true; break;
         default: {
             if (!executor_.hasHandler(line.opcode)) break;
-            CommandContext context{*this, evaluator_, line,
-                                   evaluator_.variables().textArgument(line.object), dirty};
+            const ScriptLine& command = source[position - 1];
+            CommandContext context{*this, evaluator_, command,
+                                   evaluator_.variables().textArgument(command.object), dirty};
             executor_.execute(context);
             if (context.endRun) {
                 running_ = false;
@@ -211,39 +204,37 @@ bool ScriptRunner::runLines(std::span<const ScriptLine> lines) {
     return true;
 }
 
-bool ScriptRunner::runLoop(const ScriptLine& line, std::span<const ScriptLine> lines,
+bool ScriptRunner::runLoop(std::span<const PreparedLine> lines, const ScriptLine* source,
                            size_t& position) {
-    if (line.argument.empty() || line.limit.empty()) return true;
+    const PreparedLine& line = lines[position - 1];
+    if (!line.argument || !line.hasLimit) return true;
 
-    int32_t start = truncateToInt(evaluator_.evaluateAssignment(line.argument));
-    std::string name = loopVariable(line.argument);
-    bool infinite = isInfinity(line.limit);
-    int32_t limit = infinite ? 0 : truncateToInt(evaluator_.evaluateAssignment(line.limit));
+    int32_t start = truncateToInt(evaluator_.run(*line.argument));
+    const std::string& name = line.loopName;
+    const bool infinite = line.infinite;
+    int32_t limit = infinite ? 0 : truncateToInt(evaluator_.run(*line.limit));
 
     // The body runs up to the Next of this loop's variable; a nested loop over another variable
-    // travels inside it and is handled when the body runs.
+    // travels inside it and is handled when the body runs. The Next belongs to this run only
+    // when it lies within its lines.
     size_t bodyBegin = position;
-    bool found = false;
-    while (position < lines.size()) {
-        if (abort_) return false;
-        const ScriptLine& candidate = lines[position++];
-        if (candidate.opcode == OP_NEXT && trimBlanks(candidate.argument) == name) {
-            found = true;
-            break;
-        }
-    }
-    if (!found) {
+    if (position < lines.size() && abort_) return false;
+    const size_t next = position - 1 + line.nextDistance;
+    if (line.nextDistance == 0 || next >= lines.size()) {
+        position = std::max(position, lines.size());
         if (!ask("Script Error: Cannot find 'next' for identifier '" + name +
                  "'\nDo you want to continue?"))
             host_.exitPlayer();
         return true;  // the rest of the block went into the missing body: the run ends
     }
-    std::span<const ScriptLine> body = lines.subspan(bodyBegin, position - 1 - bodyBegin);
+    position = next + 1;
+    std::span<const PreparedLine> body = lines.subspan(bodyBegin, position - 1 - bodyBegin);
+    const ScriptLine* bodySource = source + bodyBegin;
 
     if (infinite) {
         for (;;) {
             if (abort_) return false;
-            if (!runLines(body)) return false;
+            if (!runLines(body, bodySource)) return false;
             if (breakRequest_) {  // Break leaves an endless loop too
                 breakRequest_ = false;
                 return true;
@@ -258,15 +249,15 @@ bool ScriptRunner::runLoop(const ScriptLine& line, std::span<const ScriptLine> l
     int64_t k = start;
     VariableStore& variables = evaluator_.variables();
     do {
-        variables.setNumber(name, static_cast<double>(k));
+        variables.setNumberBound(line.loopVariable, name, static_cast<double>(k));
         if (abort_) return false;
-        if (!runLines(body)) return false;
+        if (!runLines(body, bodySource)) return false;
         if (breakRequest_) {
             breakRequest_ = false;
             k = limit;
         }
         if (abort_) return false;
-        limit = truncateToInt(evaluator_.evaluateAssignment(line.limit));
+        limit = truncateToInt(evaluator_.run(*line.limit));
         k += down ? -1 : 1;
     } while (down ? k >= limit : k <= limit);
     return true;

@@ -7,11 +7,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 
 #include "script/command_executor.h"
 #include "script/message_pump.h"
+#include "script/prepared_block.h"
 #include "script/screen_rect.h"
 #include "script/script_line.h"
 
@@ -96,10 +98,11 @@ public:
     uint64_t linesTaken() const { return linesTaken_; }
 
 private:
-    bool runLines(std::span<const ScriptLine> lines);
-    // Runs a counted loop whose For line is `line` and whose body follows at `position`;
-    // advances `position` past its Next. False when the enclosing run must end (aborted).
-    bool runLoop(const ScriptLine& line, std::span<const ScriptLine> lines, size_t& position);
+    // Runs prepared lines; `source` holds the block's lines they were made from, in step.
+    bool runLines(std::span<const PreparedLine> lines, const ScriptLine* source);
+    // Runs a counted loop whose For line is lines[position - 1] and whose body follows at
+    // `position`; advances `position` past its Next. False when the enclosing run must end.
+    bool runLoop(std::span<const PreparedLine> lines, const ScriptLine* source, size_t& position);
     void showError(const std::string& text);
     bool ask(const std::string& text);
 
@@ -108,6 +111,7 @@ private:
     CommandExecutor& executor_;
     MessagePump& pump_;
     RunnerHost& host_;
+    PreparedBlocks prepared_;
 
     bool hasCurrentBlock_ = false;  // the most recent run's block; cleared by stopAll()
     bool running_ = false;

@@ -1,6 +1,7 @@
 #include "script/variables.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <climits>
 
@@ -10,6 +11,91 @@ namespace kvr::script {
 
 namespace {
 constexpr uint64_t kEmpty = 0;
+
+// Identities of store states; never 0, never repeated within the process.
+uint64_t newIdentity() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+}  // namespace
+
+VariableStore::VariableStore() : identity_(newIdentity()) {}
+
+VariableStore::VariableStore(const VariableStore& other)
+    : arrays_(other.arrays_),
+      records_(other.records_),
+      slots_(other.slots_),
+      identity_(newIdentity()) {}
+
+VariableStore::VariableStore(VariableStore&& other) noexcept
+    : arrays_(std::move(other.arrays_)),
+      records_(std::move(other.records_)),
+      slots_(std::move(other.slots_)),
+      identity_(newIdentity()) {
+    other.arrays_.clear();
+    other.records_.clear();
+    other.slots_.clear();
+    other.identity_ = newIdentity();
+}
+
+VariableStore& VariableStore::operator=(const VariableStore& other) {
+    if (this != &other) {
+        arrays_ = other.arrays_;
+        records_ = other.records_;
+        slots_ = other.slots_;
+        identity_ = newIdentity();
+    }
+    return *this;
+}
+
+VariableStore& VariableStore::operator=(VariableStore&& other) noexcept {
+    if (this != &other) {
+        arrays_ = std::move(other.arrays_);
+        records_ = std::move(other.records_);
+        slots_ = std::move(other.slots_);
+        other.arrays_.clear();
+        other.records_.clear();
+        other.slots_.clear();
+        identity_ = newIdentity();
+        other.identity_ = newIdentity();
+    }
+    return *this;
+}
+
+Variable* VariableStore::rebind(VariableBinding& binding, std::string_view name) {
+    const std::ptrdiff_t i = indexOf(name);
+    binding.store = identity_;
+    if (i < 0) {
+        binding.record = 0;
+        binding.sizeAtMiss = static_cast<uint32_t>(records_.size());
+        return nullptr;
+    }
+    binding.record = static_cast<uint32_t>(i) + 1;
+    return &records_[static_cast<size_t>(i)];
+}
+
+Variable& VariableStore::setNumberRebinding(VariableBinding& binding, std::string_view name,
+                                            double value) {
+    if (Variable* v = findBound(binding, name)) {
+        v->number = value;
+        return *v;
+    }
+    Variable& v = setNumber(name, value);
+    binding.store = identity_;
+    binding.record = static_cast<uint32_t>(&v - records_.data()) + 1;
+    return v;
+}
+
+Variable& VariableStore::setTextBound(VariableBinding& binding, std::string_view name,
+                                      std::string_view value) {
+    if (Variable* v = findBound(binding, name)) {
+        v->text.assign(value.data(), value.size());
+        return *v;
+    }
+    Variable& v = setText(name, value);
+    binding.store = identity_;
+    binding.record = static_cast<uint32_t>(&v - records_.data()) + 1;
+    return v;
 }
 
 uint32_t VariableStore::hashName(std::string_view name) {
@@ -173,7 +259,10 @@ void VariableStore::registerElement(size_t record) {
 const uint32_t* VariableStore::elementSlot(std::string_view base, int32_t index) const {
     auto it = arrays_.find(base);
     if (it == arrays_.end()) return nullptr;
-    const ArrayIndex& array = it->second;
+    return slotIn(it->second, index);
+}
+
+const uint32_t* VariableStore::slotIn(const ArrayIndex& array, int32_t index) {
     if (index >= 0 && static_cast<size_t>(index) < array.dense.size()) {
         const uint32_t& slot = array.dense[static_cast<size_t>(index)];
         return slot ? &slot : nullptr;
@@ -205,6 +294,52 @@ Variable& VariableStore::setElementText(std::string_view base, int32_t index,
     if (Variable* v = findElement(base, index)) {
         v->text.assign(value.data(), value.size());
         return *v;
+    }
+    return setText(elementName(base, index), value);
+}
+
+// Element tables live in a node-based map and are never removed, so a pointer to one stays
+// valid for as long as the store keeps its identity.
+const VariableStore::ArrayIndex* VariableStore::boundArray(ArrayBinding& binding,
+                                                           std::string_view base) const {
+    if (binding.store == identity_ &&
+        (binding.array != nullptr || binding.arraysAtMiss == arrays_.size()))
+        return binding.array;
+    auto it = arrays_.find(base);
+    binding.store = identity_;
+    binding.array = it == arrays_.end() ? nullptr : &it->second;
+    binding.arraysAtMiss = arrays_.size();
+    return binding.array;
+}
+
+const Variable* VariableStore::findElementBound(ArrayBinding& binding, std::string_view base,
+                                                int32_t index) const {
+    const ArrayIndex* array = boundArray(binding, base);
+    if (array == nullptr) return nullptr;
+    const uint32_t* slot = slotIn(*array, index);
+    return slot ? &records_[*slot - 1] : nullptr;
+}
+
+Variable& VariableStore::setElementNumberBound(ArrayBinding& binding, std::string_view base,
+                                               int32_t index, double value) {
+    if (const ArrayIndex* array = boundArray(binding, base)) {
+        if (const uint32_t* slot = slotIn(*array, index)) {
+            Variable& v = records_[*slot - 1];
+            v.number = value;
+            return v;
+        }
+    }
+    return setNumber(elementName(base, index), value);
+}
+
+Variable& VariableStore::setElementTextBound(ArrayBinding& binding, std::string_view base,
+                                             int32_t index, std::string_view value) {
+    if (const ArrayIndex* array = boundArray(binding, base)) {
+        if (const uint32_t* slot = slotIn(*array, index)) {
+            Variable& v = records_[*slot - 1];
+            v.text.assign(value.data(), value.size());
+            return v;
+        }
     }
     return setText(elementName(base, index), value);
 }

@@ -348,3 +348,33 @@ TEST(Runner, EmptyConditionOpensNoLevel) {
     EXPECT_TRUE(e.runner.run(block));
     EXPECT_FALSE(e.has("y") || e.has("x"));
 }
+
+TEST(Runner, ABlockChangedInPlaceRunsItsNewLines) {
+    Engine e;
+    ASSERT_TRUE(e.run("x=1\nFor i=1 To 2\nc=c+1\nNext i"));
+    ScriptBlock& block = e.blocks.back();
+    block.lines[0].argument = "x=7";
+    block.lines[1].limit = "4";
+    EXPECT_TRUE(e.runner.run(block));
+    EXPECT_EQ(e.num("x"), 7);
+    EXPECT_EQ(e.num("c"), 6);
+    block.lines.pop_back();  // the loop loses its Next
+    EXPECT_TRUE(e.runner.run(block));
+    EXPECT_EQ(e.messages().back(),
+              "Script Error: Cannot find 'next' for identifier 'i'\nDo you want to continue?");
+}
+
+TEST(Runner, ANextOutsideTheEnclosingBodyIsNotFound) {
+    // The loop over j sits in the body of the loop over i, which ends at "Next i": its own
+    // Next lies beyond that body, so each pass of i misses it and the run ends the body there.
+    Engine e;
+    e.run("For i=1 To 2\nFor j=1 To 2\nNext i\nNext j\nafter=1");
+    const std::vector<std::string> expected = {
+        "Script Error: Cannot find 'next' for identifier 'j'\nDo you want to continue?",
+        "Script Error: Cannot find 'next' for identifier 'j'\nDo you want to continue?",
+        "Script Error: Unused next\nnext j",
+    };
+    EXPECT_EQ(e.messages(), expected);
+    EXPECT_EQ(e.num("after"), 1);
+    EXPECT_EQ(e.num("j"), 1);  // the start is assigned before its Next is looked for
+}
