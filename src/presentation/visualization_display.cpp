@@ -49,10 +49,9 @@ void drawAnalyser(gfx::Surface& picture, const VisualizationColours& colours, in
     if (!picture.valid()) return;
     fill(picture, colours.background);
     const int w = picture.width(), h = picture.height();
-    const float step =
-        w > 1 ? static_cast<float>(static_cast<int64_t>(highBand) - lowBand) /
-                    static_cast<float>(w - 1)
-              : 0.0f;
+    const float step = w > 1 ? static_cast<float>(static_cast<int64_t>(highBand) - lowBand) /
+                                   static_cast<float>(w - 1)
+                             : 0.0f;
     // The gradient is the same for every bar: one pixel per row.
     std::vector<gfx::Pixel> rows(static_cast<size_t>(h));
     for (int y = 0; y < h; ++y) {
@@ -67,9 +66,9 @@ void drawAnalyser(gfx::Surface& picture, const VisualizationColours& colours, in
         const float value = band >= 0 && band < static_cast<int64_t>(spectrum.size())
                                 ? spectrum[static_cast<size_t>(band)]
                                 : 0.0f;
-        const int32_t barHeight =
-            std::min(floorToInt(2.0f * static_cast<float>(h) * value), h - 1);
-        for (int y = 0; y < barHeight; ++y) picture.row(h - 1 - y)[x] = rows[static_cast<size_t>(y)];
+        const int32_t barHeight = std::min(floorToInt(2.0f * static_cast<float>(h) * value), h - 1);
+        for (int y = 0; y < barHeight; ++y)
+            picture.row(h - 1 - y)[x] = rows[static_cast<size_t>(y)];
     }
 }
 
@@ -91,7 +90,8 @@ void drawOscilloscope(gfx::Surface& picture, const VisualizationColours& colours
         const size_t i = static_cast<size_t>(std::floor(s));
         const size_t j = i + static_cast<size_t>(std::floor(a));
         const int y0 = rowOf(i), y1 = rowOf(j);
-        for (int y = std::min(y0, y1); y <= std::max(y0, y1); ++y) picture.row(h - 1 - y)[x] = trace;
+        for (int y = std::min(y0, y1); y <= std::max(y0, y1); ++y)
+            picture.row(h - 1 - y)[x] = trace;
     }
 }
 

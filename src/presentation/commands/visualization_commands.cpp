@@ -133,8 +133,8 @@ void audioVisualizationColor(CommandContext& ctx, Presenter& presenter) {
     case 2: {
         const std::string a = leftTrimmed(f[0]), b = leftTrimmed(f[1]);
         first = colourFromText(ctx, a == kPickedColour ? referenced(ctx, a) : a);
-        second = colourFromText(ctx, a != kPickedColour && b == kPickedColour ? referenced(ctx, b)
-                                                                               : b);
+        second =
+            colourFromText(ctx, a != kPickedColour && b == kPickedColour ? referenced(ctx, b) : b);
         break;
     }
     case 3: first = colourOf(ctx, afterRgb(f[0]), f[1], f[2]); break;
