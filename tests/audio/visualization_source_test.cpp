@@ -1,6 +1,8 @@
 // The mixer's tap and what the audio visualization draws from: the newest frames in order, the
 // spectrum of a sine peaking in its band at its amplitude, the 16-bit samples, and the units a
 // display selects for the whole player.
+#include "audio/visualization_source.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 
 #include "audio/mix_tap.h"
 #include "audio/playback_service.h"
-#include "audio/visualization_source.h"
 #include "audio_test_util.h"
 
 namespace kvr::audio {
@@ -60,9 +61,8 @@ TEST(MixTap, WrapsAroundItsRing) {
 
 TEST(VisualizationSample, ScalesTruncatesAndLimits) {
     const std::pair<float, int16_t> cases[] = {
-        {0.0f, 0},          {1.0f, 32767},      {-1.0f, -32768},   {2.0f, 32767},
-        {-3.0f, -32768},    {0.5f, 16384},      {-0.5f, -16384},   {0.99999f, 32767},
-        {1.0f / 65536, 0},  {-1.5f / 32768, -1}};
+        {0.0f, 0},     {1.0f, 32767},   {-1.0f, -32768},   {2.0f, 32767},     {-3.0f, -32768},
+        {0.5f, 16384}, {-0.5f, -16384}, {0.99999f, 32767}, {1.0f / 65536, 0}, {-1.5f / 32768, -1}};
     for (auto [in, out] : cases) EXPECT_EQ(visualizationSample(in), out) << in;
 }
 

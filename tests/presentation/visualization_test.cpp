@@ -41,7 +41,7 @@ TEST(VisualizationDrawing, AnalyserBarHeights) {
     // The gradient: the first colour at the bottom, ⌊first + (second − first) × y / H⌋ above.
     EXPECT_EQ(picture.at(0, 99), gfx::toPixel(kGreen));
     EXPECT_EQ(picture.at(0, 99 - 49), gfx::toPixel(0x00827C));  // red 124, green 130 at y 49
-    EXPECT_EQ(picture.at(1, 1), gfx::toPixel(0x0005F9));  // y 98: red 249, green 5
+    EXPECT_EQ(picture.at(1, 1), gfx::toPixel(0x0005F9));        // y 98: red 249, green 5
     EXPECT_EQ(picture.at(1, 0), bg) << "a bar never reaches the top row";
 }
 
@@ -64,7 +64,7 @@ TEST(VisualizationDrawing, OscilloscopeRows) {
         int height;
         int rowFromBottom;
     };
-    const Case cases[] = {{-32768, 100, 0}, {0, 100, 50}, {32767, 100, 99},
+    const Case cases[] = {{-32768, 100, 0}, {0, 100, 50},  {32767, 100, 99},
                           {0, 7, 3},        {16384, 4, 3}, {-1, 4, 1}};
     for (const Case& c : cases) {
         gfx::Surface picture(4, c.height);
@@ -96,8 +96,8 @@ struct Visualizations : ::testing::Test {
     Harness h;
     audio::test::TempDir dir;
     audio::test::PulledDevice device;
-    audio::PlaybackService service{device, audio::PlaybackHost{nullptr, nullptr, &h.loop, false},
-                                   {}};
+    audio::PlaybackService service{
+        device, audio::PlaybackHost{nullptr, nullptr, &h.loop, false}, {}};
     document::ObjectRecord* bars = nullptr;
     document::ObjectRecord* scope = nullptr;
 
