@@ -29,9 +29,9 @@ public:
     double lengthSeconds() const { return secondsAt(lastTick_); }
 
 private:
-    int division_ = 96;          // ticks per quarter note (metrical time)
+    int division_ = 96;               // ticks per quarter note (metrical time)
     double smpteTicksPerSecond_ = 0;  // SMPTE time: ticks per second; tempo changes do not count
-    std::vector<Tempo> tempos_;  // by tick, the first at tick 0
+    std::vector<Tempo> tempos_;       // by tick, the first at tick 0
     int64_t lastTick_ = 0;
 };
 

@@ -1,13 +1,14 @@
 // The MIDI timing reader: lengths through tempo changes and SMPTE time, ticks for times, and
 // damaged files that stop where they stop making sense. Also a MIDI song's length and seeking
 // through the decoder.
+#include "audio/midi_timing.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
 #include "audio/decoder.h"
-#include "audio/midi_timing.h"
 #include "audio_test_util.h"
 
 namespace kvr::audio {
@@ -19,8 +20,12 @@ std::string be32(uint32_t v) {
 }
 std::string header(int format, int tracks, int division) {
     return std::string("MThd") + be32(6) +
-           std::string{0, static_cast<char>(format), 0, static_cast<char>(tracks),
-                       static_cast<char>(division >> 8), static_cast<char>(division)};
+           std::string{0,
+                       static_cast<char>(format),
+                       0,
+                       static_cast<char>(tracks),
+                       static_cast<char>(division >> 8),
+                       static_cast<char>(division)};
 }
 std::string track(const std::string& events) { return "MTrk" + be32(events.size()) + events; }
 
@@ -47,9 +52,9 @@ TEST(MidiTiming, LengthsAndTicks) {
     EXPECT_EQ(t->tickAt(-1.0), 0);
 
     // SMPTE: 25 frames a second of 40 ticks; tempo changes do not count.
-    const std::string smpte = header(0, 1, 0xE728) +
-                              track(std::string("\x00\xFF\x51\x03\x03\xD0\x90", 7) +
-                                    std::string("\x83\x60\xFF\x2F\x00", 5));
+    const std::string smpte =
+        header(0, 1, 0xE728) + track(std::string("\x00\xFF\x51\x03\x03\xD0\x90", 7) +
+                                     std::string("\x83\x60\xFF\x2F\x00", 5));
     ASSERT_TRUE(MidiTiming::read(smpte));
     EXPECT_DOUBLE_EQ(MidiTiming::read(smpte)->lengthSeconds(), 0.48);
 }
@@ -73,9 +78,8 @@ TEST(MidiTiming, DamagedFiles) {
         {"endless quantity",
          header(0, 1, 96) + track(std::string("\x60\x90\x45\x64\xFF\xFF\xFF\xFF\x7F", 9)), true,
          0.5},
-        {"chunk longer than the file", header(0, 1, 96) + "MTrk" + be32(1000) +
-                                            std::string("\x60\x90\x45\x64", 4),
-         true, 0.5},
+        {"chunk longer than the file",
+         header(0, 1, 96) + "MTrk" + be32(1000) + std::string("\x60\x90\x45\x64", 4), true, 0.5},
         {"meta length past the end",
          header(0, 1, 96) + track(std::string("\x60\xFF\x01\x7F\x41", 5)), true, 0},
     };
