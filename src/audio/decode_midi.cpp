@@ -1,13 +1,17 @@
 // MIDI files (and RIFF MIDI, .rmi) played by FluidSynth with a General MIDI soundfont. The
 // sequencer is timed by the samples it renders, never by the wall clock, so the same file always
-// gives the same samples.
+// gives the same samples. The song's length comes from its events and tempo map (plus the
+// release of the last notes); seeking starts the sequencer again at the tick of that time
+// (notes that began before it stay silent, programs and controllers are applied).
 #include <fluidsynth.h>
 
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 #include "audio/decoders.h"
+#include "audio/midi_timing.h"
 #include "audio/mix_format.h"
 
 namespace kvr::audio {
@@ -58,6 +62,11 @@ public:
         info_.sampleRate = kMixRate;
         info_.channels = 2;
         info_.format = "midi";
+        timing_ = MidiTiming::read(midi_);
+        if (timing_) {
+            const double seconds = std::min(timing_->lengthSeconds(), 1e7);  // about 116 days
+            info_.frames = static_cast<int64_t>(seconds * kMixRate + 0.5) + kReleaseTail;
+        }
     }
     ~MidiDecoder() override {
         if (player_) delete_fluid_player(player_);
@@ -69,13 +78,18 @@ public:
         fluid_synth_system_reset(synth_);
         player_ = new_fluid_player(synth_);
         tail_ = kReleaseTail;
+        position_ = 0;
         return player_ && fluid_player_add_mem(player_, midi_.data(), midi_.size()) == FLUID_OK &&
                fluid_player_play(player_) == FLUID_OK;
     }
     const StreamInfo& info() const override { return info_; }
     long read(float* out, long frames) override {
         if (!player_) return 0;
-        if (fluid_player_get_status(player_) != FLUID_PLAYER_PLAYING) {
+        if (info_.frames >= 0) {
+            // The length is known: exactly that many frames, whatever the sequencer's state.
+            frames = static_cast<long>(std::min<int64_t>(frames, info_.frames - position_));
+            if (frames <= 0) return 0;
+        } else if (fluid_player_get_status(player_) != FLUID_PLAYER_PLAYING) {
             if (tail_ <= 0) return 0;
             frames = static_cast<long>(std::min<int64_t>(frames, tail_));
             tail_ -= frames;
@@ -83,10 +97,27 @@ public:
         if (fluid_synth_write_float(synth_, static_cast<int>(frames), out, 0, 2, out, 1, 2) !=
             FLUID_OK)
             return 0;
+        position_ += frames;
         return frames;
     }
-    // Only the start can be sought: the sequencer is started again.
-    bool seek(int64_t frame) override { return frame == 0 && start(); }
+    // The sequencer starts again, at the tick of the frame's time when it is not the start.
+    bool seek(int64_t frame) override {
+        if (frame < 0) return false;
+        if (!start()) return false;
+        if (frame == 0) return true;
+        if (!timing_) return false;  // without a tempo map only the start can be sought
+        frame = std::min(frame, info_.frames);
+        const int64_t tick = timing_->tickAt(static_cast<double>(frame) / kMixRate);
+        // The sequencer reads its file in its first step: one short block, not heard, comes
+        // before the seek (which silences what that block started).
+        float primer[2 * 64];
+        fluid_synth_write_float(synth_, 64, primer, 0, 2, primer, 1, 2);
+        if (tick > 0 && fluid_player_seek(player_, static_cast<int>(std::min<int64_t>(
+                                                       tick, INT32_MAX))) != FLUID_OK)
+            return false;
+        position_ = frame;
+        return true;
+    }
 
 private:
     fluid_settings_t* settings_;
@@ -94,7 +125,9 @@ private:
     fluid_player_t* player_ = nullptr;
     std::string midi_;
     StreamInfo info_;
+    std::optional<MidiTiming> timing_;
     int64_t tail_ = kReleaseTail;
+    int64_t position_ = 0;  // frames rendered since the start (or the sought frame)
 };
 
 }  // namespace

@@ -72,6 +72,7 @@ void Mixer::clear() {
     for (Voice& v : voices_) v = Voice{};
     active_ = 0;
     master_ = 1.0f;
+    tap_.reset();
 }
 
 void Mixer::mixBlock(float* out, int frames) {
@@ -110,6 +111,7 @@ void Mixer::renderFloat(float* out, int frames) {
     while (frames > 0) {
         const int n = std::min(frames, kBlockFrames);
         mixBlock(out, n);
+        tap_.write(out, static_cast<size_t>(n));
         out += n * 2;
         frames -= n;
     }
@@ -120,6 +122,7 @@ void Mixer::render(int16_t* out, int frames) {
     while (frames > 0) {
         const int n = std::min(frames, kBlockFrames);
         mixBlock(block_.data(), n);
+        tap_.write(block_.data(), static_cast<size_t>(n));
         for (int i = 0; i < n * 2; ++i) {
             const float s = std::clamp(block_[static_cast<size_t>(i)], -1.0f, 1.0f);
             out[i] = static_cast<int16_t>(std::lrint(s * 32767.0f));

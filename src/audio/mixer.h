@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "audio/mix_tap.h"
 #include "audio/spsc_queue.h"
 
 namespace kvr::audio {
@@ -62,6 +63,10 @@ public:
 
     int activeVoices() const { return active_.load(std::memory_order_relaxed); }
 
+    // The newest mixed frames (the audio visualization reads them); clear() empties it.
+    MixTap& tap() { return tap_; }
+    const MixTap& tap() const { return tap_; }
+
 private:
     struct Voice {
         uint32_t id = 0;
@@ -81,6 +86,7 @@ private:
     float master_ = 1.0f;
     std::atomic<int> active_{0};
     std::vector<float> block_;
+    MixTap tap_;
 };
 
 }  // namespace kvr::audio

@@ -61,6 +61,7 @@ void PlaybackService::stopEngine() {
     cdHalt("stopped");
     if (host_.loop) host_.loop->killTimer(kPollTimer);
     engine_.stop();
+    visual_.engineStopped();
 }
 
 void PlaybackService::logEvent(const char* event, nlohmann::ordered_json fields) {

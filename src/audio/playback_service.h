@@ -19,6 +19,7 @@
 #include "audio/cd_source.h"
 #include "audio/decoder.h"
 #include "audio/sound_engine.h"
+#include "audio/visualization_source.h"
 #include "platform/event_log.h"
 #include "platform/event_loop.h"
 #include "platform/message_box.h"
@@ -56,6 +57,8 @@ public:
     bool initialised() const { return engine_.running(); }
     // The engine itself, for sounds that are not in a slot (the sound of videos).
     SoundEngine& engine() { return engine_; }
+    // The spectrum and samples that audio visualization objects draw.
+    VisualizationSource& visualization() { return visual_; }
     int status() const { return status_; }
     int lastError() const { return lastError_; }
     void setAccurateMp3(bool on) { options_.accurateMp3 = on; }
@@ -145,6 +148,7 @@ private:
     PlaybackHost host_;
     DecoderOptions options_;
     SoundEngine engine_;
+    VisualizationSource visual_{engine_};
     std::array<Slot, kSlots> slots_;
     int status_ = 0;
     int lastError_ = 0;

@@ -23,6 +23,9 @@ public:
     std::optional<std::string> chooseFolder(const std::string& title,
                                             const std::string& folder) override;
     std::optional<uint32_t> chooseColour(uint32_t initial) override;
+    // The entries as text in the helper's editor (zenity's text view, kdialog's text box).
+    std::optional<std::vector<std::string>> editList(
+        const std::string& title, const std::vector<std::string>& entries) override;
 
 private:
     enum class Tool { None, Zenity, KDialog };
@@ -32,6 +35,8 @@ private:
     Tool tool();
     // Runs the helper; its first output line when it ends with status 0.
     std::optional<std::string> ask(const std::vector<std::string>& args);
+    // Runs the helper; its whole output when it ends with status 0.
+    std::optional<std::string> run(const std::vector<std::string>& args);
     MessageSink* messages_;
     bool probed_ = false, reported_ = false;
     Tool tool_ = Tool::None;

@@ -45,6 +45,14 @@ public:
                                                     const std::string& folder) = 0;
     // Colours are 0x00BBGGRR.
     virtual std::optional<uint32_t> chooseColour(uint32_t initial) = 0;
+    // Lets the user edit a list of texts, one a line (the song list's editor); the edited list,
+    // or nothing when cancelled. Without an editor every edit counts as cancelled.
+    virtual std::optional<std::vector<std::string>> editList(
+        const std::string& title, const std::vector<std::string>& entries) {
+        (void)title;
+        (void)entries;
+        return std::nullopt;
+    }
 };
 
 struct LaunchRequest {

@@ -83,10 +83,7 @@ bool Presenter::gifTick(int id) {
                 break;
             }
     }
-    if (object == nullptr) {
-        killTimer(id);  // no object of the shown pages owns this timer any more
-        return true;
-    }
+    if (object == nullptr) return false;  // no GIF of the shown pages owns this timer
     const document::BasicAnimation animation(*object);
     const int count = animation.frameCount();
     if (count <= 0) {

@@ -105,6 +105,8 @@ void Presenter::shutDown() {
     enterPending_ = false;
     if (transition_) transition_->stop();
     takeDownPage();
+    stopVisualizations(stage_.masterPage());
+    stopVisualizations(stage_.masterLayer());
     videos_->shutDown();
     appWindows_->shutDown();
     listBoxes_->shutDown();
@@ -115,6 +117,7 @@ void Presenter::takeDownPage() {
     if (page == nullptr) return;
     stopFades(*page);
     stopGifs(*page);
+    stopVisualizations(*page);
     dropEffects(*page);
     videos_->closePage(*page);
     panoramaViewer_->destroy();
@@ -234,6 +237,7 @@ void Presenter::enterObject(ObjectRecord& object) {
         document::Animation(object).autoPlay())
         startGif(object, 0);
     if (object.kind == KIND_EFFECT) enterEffect(object);
+    if (object.kind == KIND_AUDIO_VISUALIZATION) enterVisualization(object);
     if (object.kind == KIND_MCI && object.styleA == 0) videos_->enterMciObject(object);
     if (object.kind == KIND_LIST_BOX) listBoxes_->enter(object);
     if (object.kind == KIND_FLASH && services_.flash != nullptr && object.hidden == 0)
@@ -254,6 +258,7 @@ void Presenter::enterPage() {
     Page* page = stage_.currentPage();
     if (page == nullptr) return;
     stopGifs(*page);
+    stopVisualizations(*page);
     enterObjects(*page);
     for (ObjectRecord& object : page->objects)
         if (object.kind == KIND_BITMAP || object.kind == KIND_VIDEO)

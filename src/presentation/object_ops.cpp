@@ -80,6 +80,7 @@ void Presenter::setHiddenGuarded(Page& page, ObjectRecord& object, bool hidden, 
     if (object.kind == KIND_APPLICATION_WINDOW) appWindows_->show(object, !hidden);
     showGif(object, !hidden);
     showEffect(object, !hidden);
+    showVisualization(object, !hidden);
     if (object.kind == KIND_LIST_BOX) listBoxes_->setShown(object, !hidden);
     // A Flash object shown on its page gets its player now, when it has none yet.
     if (object.kind == KIND_FLASH && !hidden && services_.flash != nullptr &&

@@ -73,8 +73,14 @@ void Presenter::runObjectScript(ObjectRecord& object) {
 }
 
 bool Presenter::onTimer(int id) {
-    if (gifTick(id) || videos_->onTimer(id) || panoramaViewer_->onTimer(id) ||
-        appWindows_->onTimer(id))
+    if (id >= 10 && id <= 99) {
+        // Object timers: an Animated GIF's frame, an Audio visualization's refresh. A timer that
+        // no object of the shown pages owns any more is stopped.
+        const bool visualization = visualizationTick(id);
+        if (!gifTick(id) && !visualization) killTimer(id);
+        return true;
+    }
+    if (videos_->onTimer(id) || panoramaViewer_->onTimer(id) || appWindows_->onTimer(id))
         return true;
     if (media_->onTimer(id)) return true;
     switch (id) {

@@ -75,6 +75,9 @@ void paintFlashMissing(PaintContext& pc, DrawTarget& t);
 // Sizes a Text or Edit box object for its text as drawing does, without drawing.
 void measureTextObject(PaintContext& pc, ObjectRecord& object);
 
+// An Audio visualization's picture, unscaled or stretched to the object (audio_visualizations.cpp).
+void paintVisualization(PaintContext& pc, DrawTarget& t);
+
 // Pictures (paint_pictures.cpp).
 void paintBitmap(PaintContext& pc, DrawTarget& t);
 void paintVideoPoster(PaintContext& pc, DrawTarget& t);

@@ -73,6 +73,7 @@ class PictureScrollBars;
 class PluginHost;
 class ListBoxes;
 class FlashHost;
+class VisualizationDisplay;
 
 // The window timer identifiers of pages and scripts. The main window's own timers use other
 // identifiers.
@@ -250,6 +251,15 @@ public:
     // Showing a GIF plays it again from its first frame; hiding it stops it.
     void showGif(ObjectRecord& object, bool shown);
 
+    // ---- Audio visualizations (audio_visualizations.cpp) ----
+    // The object's display; null for another kind or before its first page entry.
+    VisualizationDisplay* visualizationOf(ObjectRecord& object);
+    // Page entry: makes the display when there is none and starts its timer unless hidden.
+    void enterVisualization(ObjectRecord& object);
+    // Showing starts the timer, hiding stops it.
+    void showVisualization(ObjectRecord& object, bool shown);
+    void stopVisualizations(Page& page);
+
     // ---- Video objects and MCI devices (video_objects.cpp) ----
     VideoObjects& videos() { return *videos_; }
     // The panorama viewer of the current page's first Image viewer object (panorama_viewer.cpp).
@@ -373,6 +383,7 @@ private:
     void effectTick();
     void transitionTick();
     bool gifTick(int id);
+    bool visualizationTick(int id);
     uint32_t gifInterval(ObjectRecord& object, int frame);
     int fadeTimerFor(const Page& page) const;
     void fireScriptTimer(int slot);

@@ -199,6 +199,7 @@ void Presenter::drawObject(gfx::Canvas& canvas, ObjectRecord& object, int dx, in
     case KIND_EDIT_BOX: paintEditBox(pc, target); break;
     case KIND_EFFECT: paintEffect(pc, target, effectRandom()); break;
     case KIND_METAFILE: paintMetafile(pc, target); break;
+    case KIND_AUDIO_VISUALIZATION: paintVisualization(pc, target); break;
     case KIND_APPLICATION_WINDOW:
         paintAppWindowPanel(pc, target);
         appWindows_->paintHost(canvas, object);

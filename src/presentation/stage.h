@@ -78,6 +78,9 @@ struct ObjectRuntime {
     bool externalPicture = false;
     // An Effect's engine (made on first draw, dropped on page leave).
     std::shared_ptr<class EffectView> effect;
+    // An Audio visualization's display (made on first page entry, kept until the document
+    // closes).
+    std::shared_ptr<class VisualizationDisplay> visualization;
     // A Metafile's picture as last rendered for its size.
     std::shared_ptr<class MetafileView> metafile;
     // Resizing, zooming and rotating the picture (set up by the first transform).

@@ -187,6 +187,11 @@ ProjectSession::ProjectSession(LoadedProject project, SessionServices services,
     ps.currentFile = [currentFile] { return *currentFile; };
     ps.setCurrentFile = [currentFile](const std::string& path) { *currentFile = path; };
     ps.dialogs = m.services.platform.dialogs.get();
+    // The song list's editor: the "List" dialog.
+    if (platform::Dialogs* dialogs = ps.dialogs)
+        ps.editSongList = [dialogs](const std::vector<std::string>& entries) {
+            return dialogs->editList("List", entries);
+        };
     ps.clipboard = m.services.platform.clipboard.get();
     ps.programWindows = m.services.platform.programWindows.get();
     ps.settings = m.services.settings;

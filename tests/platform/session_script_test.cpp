@@ -60,6 +60,20 @@ TEST(SessionScript, ParsesEveryStep) {
     EXPECT_EQ(s[17].args, (std::vector<std::string>{"/base/songs/a.mp3", "/abs/b.ogg"}));
 }
 
+TEST(SessionScript, ListAnswers) {
+    SessionError error;
+    auto script = parseSessionScript(
+        "answer list a.mp3|b.ogg||c\nanswer list |\nanswer list Cancel\n", "/base", error);
+    ASSERT_TRUE(script) << error.line << ": " << error.message;
+    const auto& s = script->steps;
+    ASSERT_EQ(s.size(), 3u);
+    EXPECT_EQ(s[0].answerKind, AnswerKind::List);
+    EXPECT_EQ(s[0].entries, (std::vector<std::string>{"a.mp3", "b.ogg", "c"}));
+    EXPECT_FALSE(s[1].cancel);
+    EXPECT_TRUE(s[1].entries.empty()) << "an empty list";
+    EXPECT_TRUE(s[2].cancel);
+}
+
 TEST(SessionScript, BadLinesNameTheirLine) {
     struct Case {
         const char* text;

@@ -20,10 +20,8 @@ constexpr CommandGroup kGroupsHandledElsewhere[] = {
     CommandGroup::ExternalProgram,
     CommandGroup::WebBrowser,
 };
-// Single rows of bound groups whose handlers come with another part: the audio visualization
-// object's commands.
-constexpr std::string_view kRowsHandledElsewhere[] = {"AudioVisualizationType",
-                                                      "AudioVisualizationColor"};
+// Single rows of bound groups whose handlers come with another part (none at present).
+constexpr std::string_view kRowsHandledElsewhere[] = {""};
 
 bool handledElsewhere(const script::CommandEntry& row) {
     return std::find(std::begin(kGroupsHandledElsewhere), std::end(kGroupsHandledElsewhere),

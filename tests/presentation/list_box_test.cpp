@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "audio/list_file.h"
 #include "harness.h"
@@ -377,6 +378,29 @@ TEST_F(ListBoxCommands, GetItemsAndParam) {
     EXPECT_EQ(titles(model()), (std::vector<std::string>{"C", "B", "A"}));
     run("ListBoxSortItems(\"List\",\"name\")");  // words are compared with case
     EXPECT_EQ(titles(model()), (std::vector<std::string>{"C", "B", "A"}));
+}
+
+TEST_F(ListBoxCommands, SongListSaveWritesTheItems) {
+    auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string target = (dir / "saved.m3l").string();
+    run("SongListSave(\"List\",\"" + target + "\")");
+    EXPECT_TRUE(std::filesystem::exists(target));
+    EXPECT_EQ(read(target), "") << "an empty list box saves an empty file";
+    model().addItem("A", "C:\\a.mp3", "00:01");
+    model().addItem("B", "C:\\b.mp3", "00:02");
+    model().addItem("C", "", "unkn.");
+    run("SongListAdd(\"song.mp3\")\nSongListSave(\"List\",\"" + target + "\")");
+    // Paths (the title for an item without one), one a line, no line end after the last.
+    EXPECT_EQ(read(target), "C:\\a.mp3\r\nC:\\b.mp3\r\nC");
+    run("SongListSave(\"<List>\",\"" + target + "\")");
+    EXPECT_EQ(read(target), "song.mp3");
+    // Another object, or a name that finds none: nothing is written.
+    const std::string other = (dir / "other.m3l").string();
+    run("SongListSave(\"Nothing\",\"" + other + "\")");
+    EXPECT_FALSE(std::filesystem::exists(other));
 }
 
 TEST_F(ListBoxCommands, DroppedFilesAndLifecycle) {

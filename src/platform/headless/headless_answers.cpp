@@ -88,6 +88,25 @@ std::optional<uint32_t> HeadlessDialogs::chooseColour(uint32_t initial) {
     return result;
 }
 
+std::optional<std::vector<std::string>> HeadlessDialogs::editList(
+    const std::string& title, const std::vector<std::string>& entries) {
+    std::optional<std::vector<std::string>> result;
+    std::string by = "default";
+    if (!answers_->list.empty()) {
+        SessionStep step = answers_->list.front();
+        answers_->list.pop_front();
+        by = "session";
+        if (!step.cancel) result = step.entries;
+    }
+    if (log_) {
+        nlohmann::ordered_json f{{"kind", "list"}, {"title", title}, {"entries", entries}};
+        f["answer"] = result ? nlohmann::ordered_json(*result) : nlohmann::ordered_json("cancel");
+        f["answered_by"] = by;
+        log_->write("dialog", f);
+    }
+    return result;
+}
+
 LaunchResult HeadlessLauncher::launch(const LaunchRequest& request) {
     if (log_)
         log_->write("launch", {{"kind", request.document ? "document" : "program"},

@@ -18,7 +18,7 @@ namespace kvr::platform::headless {
 
 // Answers queued by the session script, one queue per kind of box or dialog.
 struct AnswerQueues {
-    std::deque<SessionStep> message, open, save, folder, colour;
+    std::deque<SessionStep> message, open, save, folder, colour, list;
     void push(const SessionStep& step);
 };
 
@@ -155,6 +155,8 @@ public:
     std::optional<std::string> chooseFolder(const std::string& title,
                                             const std::string& folder) override;
     std::optional<uint32_t> chooseColour(uint32_t initial) override;
+    std::optional<std::vector<std::string>> editList(
+        const std::string& title, const std::vector<std::string>& entries) override;
 
 private:
     std::optional<std::string> path(std::deque<SessionStep>& queue, const char* kind,

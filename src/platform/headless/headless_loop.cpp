@@ -9,6 +9,7 @@ void AnswerQueues::push(const SessionStep& step) {
     case AnswerKind::Save: save.push_back(step); break;
     case AnswerKind::Folder: folder.push_back(step); break;
     case AnswerKind::Colour: colour.push_back(step); break;
+    case AnswerKind::List: list.push_back(step); break;
     }
 }
 

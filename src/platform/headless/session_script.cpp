@@ -228,7 +228,8 @@ std::optional<SessionScript> parseSessionScript(const std::string& text,
             step.kind = StepKind::Answer;
             if (words.size() != 2)
                 return fail(
-                    "'answer' takes a kind (message, open, save, folder, colour) and a value");
+                    "'answer' takes a kind (message, open, save, folder, colour, list) and a "
+                    "value");
             const std::string& kind = words[0];
             const std::string& value = words[1];
             bool cancel = ascii::equalsNoCase(value, "cancel");
@@ -254,9 +255,19 @@ std::optional<SessionScript> parseSessionScript(const std::string& text,
                         return fail("'answer colour' takes 0xBBGGRR or cancel");
                     step.colour = static_cast<uint32_t>(v);
                 }
+            } else if (kind == "list") {
+                // The edited list: its entries separated by "|" ("|" alone: an empty list).
+                step.answerKind = AnswerKind::List;
+                step.cancel = cancel;
+                for (size_t start = 0; !cancel && start <= value.size();) {
+                    size_t bar = value.find('|', start);
+                    if (bar == std::string::npos) bar = value.size();
+                    if (bar > start) step.entries.push_back(value.substr(start, bar - start));
+                    start = bar + 1;
+                }
             } else {
                 return fail("unknown answer kind '" + kind +
-                            "' (expected message, open, save, folder or colour)");
+                            "' (expected message, open, save, folder, colour or list)");
             }
         } else if (verb == "snapshot") {
             step.kind = StepKind::Snapshot;

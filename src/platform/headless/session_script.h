@@ -9,7 +9,8 @@
 //   key NAME             Return, Escape, Left, F1, a, ctrl+c, alt+Return ...
 //   type TEXT            characters typed (the rest of the line)
 //   answer KIND VALUE    message OK|Yes|No|Cancel|Retry|Abort|Ignore, open PATH|cancel,
-//                        save PATH|cancel, folder PATH|cancel, colour 0xBBGGRR|cancel
+//                        save PATH|cancel, folder PATH|cancel, colour 0xBBGGRR|cancel,
+//                        list A|B|C or cancel (the entries of an edited list; "|" alone: none)
 //   snapshot FILE.png    the client area as PNG (relative to the current folder)
 //   vars                 the variable store, logged
 //
@@ -43,7 +44,7 @@ enum class StepKind {
     Vars
 };
 
-enum class AnswerKind { Message, Open, Save, Folder, Colour };
+enum class AnswerKind { Message, Open, Save, Folder, Colour, List };
 
 struct SessionStep {
     StepKind kind = StepKind::Wait;
@@ -57,9 +58,10 @@ struct SessionStep {
     unsigned modifiers = kModNone;  // Key
     std::string text;               // Type: the text; Snapshot: the file; Answer: path
     AnswerKind answerKind = AnswerKind::Message;
-    Answer answer = Answer::Ok;  // Answer message
-    bool cancel = false;         // Answer of a dialog: cancel
-    uint32_t colour = 0;         // Answer colour
+    Answer answer = Answer::Ok;        // Answer message
+    bool cancel = false;               // Answer of a dialog: cancel
+    uint32_t colour = 0;               // Answer colour
+    std::vector<std::string> entries;  // Answer list
 };
 
 struct SessionScript {

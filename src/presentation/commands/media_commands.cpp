@@ -16,6 +16,7 @@
 #include "platform/services.h"
 #include "presentation/commands/command_arguments.h"
 #include "presentation/commands/command_binding.h"
+#include "presentation/list_boxes.h"
 #include "presentation/media_playback.h"
 #include "presentation/presenter.h"
 #include "script/command_executor.h"
@@ -363,11 +364,32 @@ void songListLoad(CommandContext& ctx, Presenter& presenter) {
     presenter.media().refreshSongList();
 }
 
+// The items of a List box object as it hands them out (each followed by a character of code 1),
+// each through the path macros; nothing for another object or a List box without its control.
+std::optional<std::vector<std::string>> listBoxEntries(Presenter& presenter,
+                                                       const std::string& name) {
+    ObjectRecord* object = presenter.findTarget(name);
+    if (object == nullptr || object->kind != KIND_LIST_BOX) return std::nullopt;
+    const ListBoxControl* control = presenter.listBoxes().find(*object);
+    if (control == nullptr) return std::nullopt;
+    const std::string items = control->model.collect(false, '\x01').paths;
+    std::vector<std::string> entries;
+    size_t start = 0;
+    for (size_t end; (end = items.find('\x01', start)) != std::string::npos; start = end + 1)
+        entries.push_back(presenter.expandPath(items.substr(start, end - start)));
+    return entries;
+}
+
 void songListSave(CommandContext& ctx, Presenter& presenter) {
     const std::string target = objectName(ctx);
-    // Another name would save a List box object's items; List box objects hold no items on this
-    // player, so only the song list is saved.
-    if (!target.empty() && target.compare(0, 6, "<List>") != 0) return;
+    std::vector<std::string> entries;
+    if (target.empty() || target.compare(0, 6, "<List>") == 0) {
+        entries = presenter.songList().entries();
+    } else if (std::optional<std::vector<std::string>> items = listBoxEntries(presenter, target)) {
+        entries = std::move(*items);
+    } else {
+        return;
+    }
     std::string file =
         expandPath(presenter, resolveString(ctx.evaluator.variables(), ctx.line.argument));
     if (file.empty()) {
@@ -381,7 +403,7 @@ void songListSave(CommandContext& ctx, Presenter& presenter) {
     }
     std::ofstream out(hostPath(presenter, file), std::ios::binary | std::ios::trunc);
     if (!out) return;  // a file that cannot be created is passed over
-    out << audio::writeListFile(presenter.songList().entries());
+    out << audio::writeListFile(entries);
 }
 
 void songListEdit(CommandContext&, Presenter& presenter) {
