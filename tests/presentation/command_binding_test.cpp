@@ -18,7 +18,6 @@ using script::CommandGroup;
 // its handlers are bound.
 constexpr CommandGroup kGroupsHandledElsewhere[] = {
     CommandGroup::ExternalProgram,
-    CommandGroup::WebBrowser,
 };
 // Single rows of bound groups whose handlers come with another part: the audio visualization
 // object's commands.

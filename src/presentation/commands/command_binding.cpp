@@ -10,7 +10,8 @@ std::span<const std::span<const Binding>> allBindings() {
     static const std::array groups{objectCommands(),  pageCommands(),    animationCommands(),
                                    windowCommands(),  fileCommands(),    mediaCommands(),
                                    videoCommands(),   pictureCommands(), pluginCommands(),
-                                   listBoxCommands(), flashCommands(),   speechCommands()};
+                                   listBoxCommands(), flashCommands(),   speechCommands(),
+                                   browserCommands()};
     return groups;
 }
 

@@ -35,6 +35,7 @@ std::span<const Binding> pluginCommands();     // PluginSet, PluginGet, PluginRu
 std::span<const Binding> listBoxCommands();    // ListBoxAddItem, ListBoxGetItems, ListBoxParam ...
 std::span<const Binding> flashCommands();      // Flash, FlashSetVar, FlashGetProp ...
 std::span<const Binding> speechCommands();     // InitTTS, Say ..., PrintText, PrintPage, PrintRect
+std::span<const Binding> browserCommands();    // Browser
 
 // Every binding of every group, in registration order.
 std::span<const std::span<const Binding>> allBindings();

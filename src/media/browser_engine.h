@@ -1,0 +1,18 @@
+// The web engine behind Browser objects. Builds with WPE WebKit make views that render off
+// screen through wpebackend-fdo's shared memory; builds without it have no engine and say why.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "presentation/browser_exchange.h"
+
+namespace kvr::media {
+
+// The player option "--browser": none never starts a web engine, auto uses one when built in.
+enum class BrowserMode { None, Auto };
+
+// The web engine of this build; null, with one sentence in `why`, when there is none.
+std::unique_ptr<presentation::BrowserEngine> createBrowserEngine(std::string& why);
+
+}  // namespace kvr::media

@@ -1,0 +1,11 @@
+// The web engine of a build without WPE WebKit: there is none.
+#include "media/browser_engine.h"
+
+namespace kvr::media {
+
+std::unique_ptr<presentation::BrowserEngine> createBrowserEngine(std::string& why) {
+    why = "this player was built without WPE WebKit";
+    return nullptr;
+}
+
+}  // namespace kvr::media
