@@ -3,9 +3,7 @@
 // the next frame is asked for. WebKit's events arrive through the GLib main context, which the
 // player iterates from its own loop (pump) or, on a virtual clock, until the views settle.
 #include <glib.h>
-#include <wayland-server.h>
 #include <wpe/fdo.h>
-#include <wpe/unstable/fdo-shm.h>
 #include <wpe/webkit.h>
 #include <xkbcommon/xkbcommon.h>
 
@@ -13,6 +11,8 @@
 #include <chrono>
 #include <cstring>
 #include <vector>
+#include <wayland-server.h>
+#include <wpe/unstable/fdo-shm.h>
 
 #include "media/browser_engine.h"
 #include "platform/event_loop.h"
@@ -29,7 +29,9 @@ using presentation::BrowserViewOptions;
 
 constexpr int kMaxPumpIterations = 1000;
 // A view counts as settled once nothing happened for this long.
-constexpr int64_t kQuietMs = 150;
+constexpr int64_t kQuietMs = 200;
+// How long a finished load may take to bring its first picture.
+constexpr int64_t kPictureWaitMs = 2000;
 
 int64_t nowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -61,9 +63,15 @@ public:
     WpeView(WpeEngine& engine, const BrowserViewOptions& options, BrowserViewClient& client);
     ~WpeView() override;
     bool valid() const { return web_ != nullptr; }
-    bool loading() const { return loading_; }
+    // Loading, or loaded and not drawn yet (for at most kPictureWaitMs).
+    bool busy(int64_t now) const {
+        return loading_ || (awaitingPicture_ && now - finishedAt_ < kPictureWaitMs);
+    }
 
     void load(const std::string& address) override {
+        // Loading from now on: the view reports the start only once its web process runs.
+        loading_ = true;
+        activity();
         webkit_web_view_load_uri(web_, address.c_str());
     }
     void back() override { webkit_web_view_go_back(web_); }
@@ -112,6 +120,9 @@ private:
     gfx::Surface picture_;
     bool loading_ = false;
     uint32_t buttons_ = 0;  // pointer modifier bits of the buttons held
+    // A load finished and no picture came since: the page is not drawn yet.
+    bool awaitingPicture_ = false;
+    int64_t finishedAt_ = 0;
 };
 
 class WpeEngine : public presentation::BrowserEngine {
@@ -135,8 +146,8 @@ public:
         for (;;) {
             pump();
             const int64_t now = nowMs();
-            const bool loading =
-                std::any_of(views_.begin(), views_.end(), [](WpeView* v) { return v->loading(); });
+            const bool loading = std::any_of(views_.begin(), views_.end(),
+                                             [now](WpeView* v) { return v->busy(now); });
             if (!loading && now - lastActivity_ >= kQuietMs) break;
             if (now - start >= static_cast<int64_t>(maxMs)) break;
             g_usleep(2000);
@@ -199,8 +210,8 @@ WpeView::WpeView(WpeEngine& engine, const BrowserViewOptions& options, BrowserVi
         WebKitUserStyleSheet* sheet = webkit_user_style_sheet_new(
             "::-webkit-scrollbar { display: none; }", WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
             WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
-        webkit_user_content_manager_add_style_sheet(
-            webkit_web_view_get_user_content_manager(web_), sheet);
+        webkit_user_content_manager_add_style_sheet(webkit_web_view_get_user_content_manager(web_),
+                                                    sheet);
         webkit_user_style_sheet_unref(sheet);
     }
     g_signal_connect(web_, "decide-policy", G_CALLBACK(onDecidePolicy), this);
@@ -235,11 +246,10 @@ void WpeView::takeBuffer(struct wpe_fdo_shm_exported_buffer* buffer) {
         const int32_t stride = wl_shm_buffer_get_stride(shm);
         const uint32_t format = wl_shm_buffer_get_format(shm);
         const auto* data = static_cast<const uint8_t*>(wl_shm_buffer_get_data(shm));
-        const bool usable =
-            data != nullptr && width > 0 && height > 0 &&
-            static_cast<int64_t>(width) * height <= gfx::Surface::kMaxPixels &&
-            static_cast<int64_t>(stride) >= static_cast<int64_t>(width) * 4 &&
-            (format == WL_SHM_FORMAT_ARGB8888 || format == WL_SHM_FORMAT_XRGB8888);
+        const bool usable = data != nullptr && width > 0 && height > 0 &&
+                            static_cast<int64_t>(width) * height <= gfx::Surface::kMaxPixels &&
+                            static_cast<int64_t>(stride) >= static_cast<int64_t>(width) * 4 &&
+                            (format == WL_SHM_FORMAT_ARGB8888 || format == WL_SHM_FORMAT_XRGB8888);
         if (usable) {
             if (picture_.width() != width || picture_.height() != height)
                 picture_ = gfx::Surface(width, height);
@@ -255,11 +265,11 @@ void WpeView::takeBuffer(struct wpe_fdo_shm_exported_buffer* buffer) {
     wpe_view_backend_exportable_fdo_dispatch_release_shm_exported_buffer(link_->exportable, buffer);
     wpe_view_backend_exportable_fdo_dispatch_frame_complete(link_->exportable);
     activity();
+    awaitingPicture_ = false;
     client_.pictureChanged();
 }
 
-void WpeView::pointer(BrowserPointer kind, int x, int y, BrowserButton button,
-                      unsigned modifiers) {
+void WpeView::pointer(BrowserPointer kind, int x, int y, BrowserButton button, unsigned modifiers) {
     struct wpe_input_pointer_event event {};
     event.time = eventTime();
     event.x = x;
@@ -312,7 +322,8 @@ void WpeView::sendKey(uint32_t keysym, uint32_t modifiers) {
 
 void WpeView::key(const std::string& name, unsigned modifiers) {
     xkb_keysym_t sym = xkb_keysym_from_name(name.c_str(), XKB_KEYSYM_NO_FLAGS);
-    if (sym == XKB_KEY_NoSymbol) sym = xkb_keysym_from_name(name.c_str(), XKB_KEYSYM_CASE_INSENSITIVE);
+    if (sym == XKB_KEY_NoSymbol)
+        sym = xkb_keysym_from_name(name.c_str(), XKB_KEYSYM_CASE_INSENSITIVE);
     sendKey(sym, wpeModifiers(modifiers));
 }
 
@@ -340,6 +351,8 @@ gboolean WpeView::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
     const std::string address = uri != nullptr ? uri : "";
     view->activity();
     if (view->client_.beforeNavigate(address)) {
+        // A cancelled navigation never starts and never reports an end.
+        view->loading_ = false;
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }
@@ -362,6 +375,8 @@ void WpeView::onLoadChanged(WebKitWebView* web, WebKitLoadEvent event, gpointer 
         break;
     case WEBKIT_LOAD_FINISHED:
         view->loading_ = false;
+        view->awaitingPicture_ = true;
+        view->finishedAt_ = nowMs();
         view->client_.downloadComplete();
         [[fallthrough]];
     case WEBKIT_LOAD_COMMITTED:

@@ -321,9 +321,9 @@ void BrowserObjects::paint(PaintContext& pc, ObjectRecord& object, const gfx::Re
         c.setBkMode(gfx::BkMode::Transparent);
         c.setTextColor(0x000000);
         gfx::Rect text{strip.left + 5, strip.top, strip.right - 5, strip.bottom};
-        c.drawText(host->status, text,
-                   gfx::dt::kSingleLine | gfx::dt::kVCenter | gfx::dt::kNoPrefix |
-                       gfx::dt::kEndEllipsis);
+        c.drawText(
+            host->status, text,
+            gfx::dt::kSingleLine | gfx::dt::kVCenter | gfx::dt::kNoPrefix | gfx::dt::kEndEllipsis);
     }
     c.restore();
 }
@@ -332,7 +332,8 @@ BrowserObjects::Host* BrowserObjects::viewAt(int x, int y) const {
     Host* best = nullptr;
     Page* current = presenter_.stage().currentPage();
     // The view drawn last wins: master page, page, master layer, each in drawing order.
-    for (Page* layer : {&presenter_.stage().masterPage(), current, &presenter_.stage().masterLayer()}) {
+    for (Page* layer :
+         {&presenter_.stage().masterPage(), current, &presenter_.stage().masterLayer()}) {
         if (layer == nullptr) continue;
         for (ObjectRecord& object : layer->objects) {
             Host* host = find(object);
