@@ -70,13 +70,22 @@ public:
 
     void load(const std::string& address) override {
         // Loading from now on: the view reports the start only once its web process runs.
-        loading_ = true;
-        activity();
+        startLoad();
         webkit_web_view_load_uri(web_, address.c_str());
     }
-    void back() override { webkit_web_view_go_back(web_); }
-    void forward() override { webkit_web_view_go_forward(web_); }
-    void reload() override { webkit_web_view_reload(web_); }
+    // Operations that start a load count as loading from the call on, as load does.
+    void back() override {
+        if (webkit_web_view_can_go_back(web_)) startLoad();
+        webkit_web_view_go_back(web_);
+    }
+    void forward() override {
+        if (webkit_web_view_can_go_forward(web_)) startLoad();
+        webkit_web_view_go_forward(web_);
+    }
+    void reload() override {
+        if (webkit_web_view_get_uri(web_) != nullptr) startLoad();
+        webkit_web_view_reload(web_);
+    }
     void stop() override { webkit_web_view_stop_loading(web_); }
     void resize(int width, int height) override {
         wpe_view_backend_dispatch_set_size(backend(), static_cast<uint32_t>(std::max(1, width)),
@@ -102,6 +111,10 @@ private:
         return wpe_view_backend_exportable_fdo_get_view_backend(link_->exportable);
     }
     void sendKey(uint32_t keysym, uint32_t modifiers);
+    void startLoad() {
+        loading_ = true;
+        activity();
+    }
     void activity();
 
     static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
@@ -389,6 +402,8 @@ void WpeView::onLoadChanged(WebKitWebView* web, WebKitLoadEvent event, gpointer 
 
 void WpeView::onProgress(GObject*, GParamSpec*, gpointer self) {
     auto* view = static_cast<WpeView*>(self);
+    // A cancelled navigation moves the estimate too; only loads under way show progress.
+    if (!view->loading_) return;
     const double progress = webkit_web_view_get_estimated_load_progress(view->web_);
     view->client_.progress(static_cast<int>(progress * 100.0 + 0.5), 100);
 }

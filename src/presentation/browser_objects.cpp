@@ -79,6 +79,7 @@ struct BrowserObjects::Host : BrowserViewClient {
     ObjectRecord& object;
     std::unique_ptr<BrowserView> view;
     bool statusStrip = false;
+    int width = 0, height = 0;  // the view's size as last given
     bool backEnabled = false, forwardEnabled = false;
     std::string status;
     int progressValue = 0, progressMaximum = 0;
@@ -153,6 +154,8 @@ void BrowserObjects::create(ObjectRecord& object) {
         options.height = std::max(1, rect.bottom - rect.top);
         options.noContextMenu = object.transparent2 != 0;
         options.hideScrollBars = object.transparent3 != 0;
+        h.width = options.width;
+        h.height = options.height;
         h.view = s.browser->createView(options, h);
         if (!h.view) reportMissing("the web engine could not make a view");
     } else {
@@ -170,13 +173,14 @@ void BrowserObjects::closePage(Page& page) {
         if (it == hosts_.end()) continue;
         if (focus_ == it->second.get()) focus_ = nullptr;
         if (captured_ == it->second.get()) captured_ = nullptr;
+        if (hovered_ == it->second.get()) hovered_ = nullptr;
         hosts_.erase(it);
     }
     updateTimer();
 }
 
 void BrowserObjects::shutDown() {
-    focus_ = captured_ = nullptr;
+    focus_ = captured_ = hovered_ = nullptr;
     hosts_.clear();
     updateTimer();
 }
@@ -200,7 +204,11 @@ bool BrowserObjects::onTimer(int id) {
 
 void BrowserObjects::settle() {
     PresenterServices& s = presenter_.services();
-    if (s.browser != nullptr && s.browserSettles) s.browser->settle(kBrowserSettleMs);
+    if (s.browser == nullptr) return;
+    if (s.browserSettles)
+        s.browser->settle(kBrowserSettleMs);
+    else
+        s.browser->pump();
 }
 
 void BrowserObjects::invalidate(Host& host) {
@@ -209,7 +217,6 @@ void BrowserObjects::invalidate(Host& host) {
 }
 
 bool BrowserObjects::beforeNavigate(Host& host, const std::string& address) {
-    (void)host;
     // Every navigation shows its address in "CBK_URLpath" and in an object of that name.
     presenter_.services().evaluator->variables().setText("CBK_URLpath", address);
     if (ObjectRecord* mirror = presenter_.findTarget("CBK_URLpath")) {
@@ -221,6 +228,8 @@ bool BrowserObjects::beforeNavigate(Host& host, const std::string& address) {
     }
     const std::string lowered = ascii::lower(address);
     if (lowered.rfind("page:", 0) != 0 && lowered.rfind("script:", 0) != 0) return false;
+    // The link is not followed by the view: nothing loads.
+    host.progressValue = 0;
     // The player follows the link once the view's event is over.
     if (platform::EventLoop* loop = presenter_.services().loop)
         loop->post(platform::PostedMessage{kBrowserLinkMessage, 0, 0, ascii::trimCopy(lowered)});
@@ -299,6 +308,14 @@ void BrowserObjects::paint(PaintContext& pc, ObjectRecord& object, const gfx::Re
         c.restore();
         return;
     }
+    // A moved or resized object takes its view along.
+    const int width = std::max(1, page.right - page.left);
+    const int height = std::max(1, page.bottom - page.top);
+    if (!pc.canvas.clipBox().empty() && (width != host->width || height != host->height)) {
+        host->width = width;
+        host->height = height;
+        host->view->resize(width, height);
+    }
     const gfx::Surface& picture = host->view->picture();
     if (picture.valid()) {
         c.bitBlt(page.left, page.top, std::min(picture.width(), page.right - page.left),
@@ -348,10 +365,18 @@ BrowserObjects::Host* BrowserObjects::viewAt(int x, int y) const {
 
 bool BrowserObjects::pointerMove(int x, int y) {
     Host* host = captured_ != nullptr ? captured_ : viewAt(x, y);
+    if (hovered_ != nullptr && hovered_ != host) {
+        // The pointer left a view: it is told so with a move outside it (hover ends).
+        const gfx::Rect r = viewRect(*hovered_);
+        hovered_->view->pointer(BrowserPointer::Move, -1 - (r.right - r.left), -1,
+                                BrowserButton::None, 0);
+        settle();
+    }
+    hovered_ = host;
     if (host == nullptr) return false;
     const gfx::Rect r = viewRect(*host);
     host->view->pointer(BrowserPointer::Move, x - r.left, y - r.top, BrowserButton::None, 0);
-    if (BrowserEngine* engine = presenter_.services().browser) engine->pump();
+    settle();
     return true;
 }
 
@@ -364,6 +389,7 @@ bool BrowserObjects::pointerDown(int x, int y, bool right, unsigned modifiers) {
     }
     if (host == nullptr) return false;
     captured_ = host;
+    hovered_ = host;
     const gfx::Rect r = viewRect(*host);
     host->view->pointer(BrowserPointer::Down, x - r.left, y - r.top,
                         right ? BrowserButton::Right : BrowserButton::Left, modifiers);

@@ -99,6 +99,7 @@ private:
     std::unordered_map<const ObjectRecord*, std::unique_ptr<Host>> hosts_;
     Host* focus_ = nullptr;
     Host* captured_ = nullptr;
+    Host* hovered_ = nullptr;  // the view the pointer was last over
 };
 
 }  // namespace kvr::presentation

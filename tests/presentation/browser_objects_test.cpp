@@ -1,12 +1,13 @@
 // Browser objects over a scripted web engine: the addresses views are sent to, links handed to
 // the player, back and forward only while the view allows them, the status strip, and where the
 // pointer and the keyboard go. The real engine is exercised by the regression cases.
+#include "presentation/browser_objects.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "harness.h"
-#include "presentation/browser_objects.h"
 
 using namespace kvr;
 using namespace kvr::presentation;
@@ -31,11 +32,14 @@ struct FakeView : BrowserView {
     void resize(int, int) override {}
     const gfx::Surface& picture() const override { return surface; }
     void pointer(BrowserPointer kind, int x, int y, BrowserButton, unsigned) override {
-        const char* k = kind == BrowserPointer::Down ? "down" : kind == BrowserPointer::Up ? "up"
-                                                                                          : "move";
+        const char* k = kind == BrowserPointer::Down ? "down"
+                        : kind == BrowserPointer::Up ? "up"
+                                                     : "move";
         calls.push_back(std::string(k) + " " + std::to_string(x) + "," + std::to_string(y));
     }
-    void wheel(int, int, int n, unsigned) override { calls.push_back("wheel " + std::to_string(n)); }
+    void wheel(int, int, int n, unsigned) override {
+        calls.push_back("wheel " + std::to_string(n));
+    }
     void key(const std::string& name, unsigned) override { calls.push_back("key " + name); }
     void text(const std::string& t) override { calls.push_back("text " + t); }
     void setFocus(bool f) override { calls.push_back(f ? "focus" : "blur"); }
@@ -206,9 +210,9 @@ TEST_F(BrowserFixture, PointerAndKeyboardGoToTheFocusedView) {
     EXPECT_TRUE(b.keyDown("c", platform::kModCtrl));
     EXPECT_FALSE(b.pointerDown(150, 80, false, 0));  // a press elsewhere takes the focus away
     EXPECT_FALSE(b.keyDown("Return", 0));
-    EXPECT_EQ(view().calls, (std::vector<std::string>{"focus", "down 20,10", "move 290,290",
-                                                      "up 290,290", "key Return", "text a",
-                                                      "key c", "blur"}));
+    EXPECT_EQ(view().calls,
+              (std::vector<std::string>{"focus", "down 20,10", "move 290,290", "up 290,290",
+                                        "key Return", "text a", "key c", "blur"}));
 }
 
 TEST_F(BrowserFixture, LeavingThePageDropsTheView) {

@@ -68,7 +68,7 @@ TEST(CommandBinding, RegistrationSetsEveryBoundCode) {
     for (auto group : commands::allBindings())
         for (const commands::Binding& binding : group)
             EXPECT_TRUE(fresh.hasHandler(script::findCommand(binding.name)->code)) << binding.name;
-    EXPECT_FALSE(fresh.hasHandler(script::findCommand("Browser")->code));
+    EXPECT_FALSE(fresh.hasHandler(script::findCommand("Run")->code));
 }
 
 }  // namespace
