@@ -12,6 +12,9 @@ namespace kvr::media {
 // The player option "--browser": none never starts a web engine, auto uses one when built in.
 enum class BrowserMode { None, Auto };
 
+// Whether this build has a web engine (it may still fail to start).
+bool browserEngineBuiltIn();
+
 // The web engine of this build; null, with one sentence in `why`, when there is none.
 std::unique_ptr<presentation::BrowserEngine> createBrowserEngine(std::string& why);
 

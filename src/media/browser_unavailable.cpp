@@ -3,6 +3,8 @@
 
 namespace kvr::media {
 
+bool browserEngineBuiltIn() { return false; }
+
 std::unique_ptr<presentation::BrowserEngine> createBrowserEngine(std::string& why) {
     why = "this player was built without WPE WebKit";
     return nullptr;

@@ -444,6 +444,8 @@ bool initialiseWpe(std::string& why) {
 
 }  // namespace
 
+bool browserEngineBuiltIn() { return true; }
+
 std::unique_ptr<presentation::BrowserEngine> createBrowserEngine(std::string& why) {
     if (!initialiseWpe(why)) return nullptr;
     return std::make_unique<WpeEngine>();
