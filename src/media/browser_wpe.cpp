@@ -121,6 +121,9 @@ private:
                                    WebKitPolicyDecisionType type, gpointer self);
     static void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self);
     static void onProgress(GObject*, GParamSpec*, gpointer self);
+    static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
+                                 gpointer self);
+    static void onWebProcessGone(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
     static void onMouseTarget(WebKitWebView*, WebKitHitTestResult* hit, guint, gpointer self);
     static gboolean onContextMenu(gpointer self);
     static WebKitWebView* onCreate(WebKitWebView*, WebKitNavigationAction*, gpointer);
@@ -230,6 +233,8 @@ WpeView::WpeView(WpeEngine& engine, const BrowserViewOptions& options, BrowserVi
     g_signal_connect(web_, "decide-policy", G_CALLBACK(onDecidePolicy), this);
     g_signal_connect(web_, "load-changed", G_CALLBACK(onLoadChanged), this);
     g_signal_connect(web_, "notify::estimated-load-progress", G_CALLBACK(onProgress), this);
+    g_signal_connect(web_, "load-failed", G_CALLBACK(onLoadFailed), this);
+    g_signal_connect(web_, "web-process-terminated", G_CALLBACK(onWebProcessGone), this);
     g_signal_connect(web_, "mouse-target-changed", G_CALLBACK(onMouseTarget), this);
     // Swapped: the handler sees only the view, whatever the signal's other arguments.
     g_signal_connect_swapped(web_, "context-menu", G_CALLBACK(onContextMenu), this);
@@ -398,6 +403,53 @@ void WpeView::onLoadChanged(WebKitWebView* web, WebKitLoadEvent event, gpointer 
         break;
     default: break;
     }
+}
+
+// The last part of an address, for pages that say what they could not show.
+std::string lastPart(const std::string& uri) {
+    std::string path = uri.substr(0, uri.find_first_of("?#"));
+    while (!path.empty() && path.back() == '/') path.pop_back();
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string unescaped(const std::string& text) {
+    gchar* plain = g_uri_unescape_string(text.c_str(), nullptr);
+    std::string out = plain != nullptr ? plain : text;
+    g_free(plain);
+    return out;
+}
+
+std::string htmlEscaped(const std::string& text) {
+    gchar* escaped = g_markup_escape_text(text.c_str(), static_cast<gssize>(text.size()));
+    std::string out = escaped != nullptr ? escaped : "";
+    g_free(escaped);
+    return out;
+}
+
+gboolean WpeView::onLoadFailed(WebKitWebView* web, WebKitLoadEvent, gchar* uri, GError* error,
+                               gpointer) {
+    // Cancelled loads and links the player took over are not errors to show.
+    if (error == nullptr || uri == nullptr ||
+        g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+        g_error_matches(error, WEBKIT_POLICY_ERROR,
+                        WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
+        return FALSE;
+    // The view's own error page: the address's last part only, so no folder of the user shows.
+    const std::string page =
+        "<html><body style=\"font: 14px 'Liberation Sans', sans-serif; margin: 8px\"><p><b>The "
+        "page cannot be "
+        "shown.</b></p><p>" +
+        htmlEscaped(unescaped(lastPart(uri))) + "</p></body></html>";
+    webkit_web_view_load_alternate_html(web, page.c_str(), uri, nullptr);
+    return TRUE;
+}
+
+void WpeView::onWebProcessGone(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self) {
+    // Nothing more comes from a page whose web process ended; the next load starts a new one.
+    auto* view = static_cast<WpeView*>(self);
+    view->loading_ = false;
+    view->awaitingPicture_ = false;
 }
 
 void WpeView::onProgress(GObject*, GParamSpec*, gpointer self) {
