@@ -15,7 +15,10 @@ enum class BrowserMode { None, Auto };
 // Whether this build has a web engine (it may still fail to start).
 bool browserEngineBuiltIn();
 
-// The web engine of this build; null, with one sentence in `why`, when there is none.
-std::unique_ptr<presentation::BrowserEngine> createBrowserEngine(std::string& why);
+// The web engine of this build; null, with one sentence in `why`, when there is none. An
+// `ephemeral` engine keeps no cookies, caches or site data on disk (headless runs, which must
+// not depend on what an earlier run left behind).
+std::unique_ptr<presentation::BrowserEngine> createBrowserEngine(std::string& why,
+                                                                 bool ephemeral = false);
 
 }  // namespace kvr::media

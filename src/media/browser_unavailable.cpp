@@ -5,7 +5,7 @@ namespace kvr::media {
 
 bool browserEngineBuiltIn() { return false; }
 
-std::unique_ptr<presentation::BrowserEngine> createBrowserEngine(std::string& why) {
+std::unique_ptr<presentation::BrowserEngine> createBrowserEngine(std::string& why, bool) {
     why = "this player was built without WPE WebKit";
     return nullptr;
 }

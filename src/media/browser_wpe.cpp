@@ -143,6 +143,15 @@ private:
 
 class WpeEngine : public presentation::BrowserEngine {
 public:
+    explicit WpeEngine(bool ephemeral)
+        : context_(ephemeral ? webkit_web_context_new_ephemeral()
+                             : WEBKIT_WEB_CONTEXT(g_object_ref(webkit_web_context_get_default()))) {
+    }
+    ~WpeEngine() override { g_object_unref(context_); }
+    WpeEngine(const WpeEngine&) = delete;
+    WpeEngine& operator=(const WpeEngine&) = delete;
+    WebKitWebContext* context() { return context_; }
+
     std::unique_ptr<BrowserView> createView(const BrowserViewOptions& options,
                                             BrowserViewClient& client) override {
         auto view = std::make_unique<WpeView>(*this, options, client);
@@ -175,6 +184,7 @@ public:
     void remove(WpeView* view) { views_.erase(std::find(views_.begin(), views_.end(), view)); }
 
 private:
+    WebKitWebContext* context_;
     std::vector<WpeView*> views_;
     int64_t lastActivity_ = 0;
 };
@@ -216,7 +226,8 @@ WpeView::WpeView(WpeEngine& engine, const BrowserViewOptions& options, BrowserVi
             delete link;
         },
         link_);
-    web_ = webkit_web_view_new(webBackend);
+    web_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "backend", webBackend, "web-context",
+                                        engine_.context(), nullptr));
     if (web_ == nullptr) return;
     engine_.add(this);
     WebKitSettings* settings = webkit_web_view_get_settings(web_);
@@ -498,9 +509,9 @@ bool initialiseWpe(std::string& why) {
 
 bool browserEngineBuiltIn() { return true; }
 
-std::unique_ptr<presentation::BrowserEngine> createBrowserEngine(std::string& why) {
+std::unique_ptr<presentation::BrowserEngine> createBrowserEngine(std::string& why, bool ephemeral) {
     if (!initialiseWpe(why)) return nullptr;
-    return std::make_unique<WpeEngine>();
+    return std::make_unique<WpeEngine>(ephemeral);
 }
 
 }  // namespace kvr::media

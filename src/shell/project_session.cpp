@@ -240,7 +240,8 @@ ProjectSession::ProjectSession(LoadedProject project, SessionServices services,
         if (m.services.browser == "none")
             ps.browserUnavailable = "web engines are turned off (--browser none)";
         else
-            m.browser = media::createBrowserEngine(ps.browserUnavailable);
+            m.browser =
+                media::createBrowserEngine(ps.browserUnavailable, m.services.browserSettles);
         ps.browser = m.browser.get();
         ps.browserSettles = m.services.browserSettles;
     }
