@@ -50,7 +50,8 @@ struct Options {
     std::string logFile;
     std::string codepage = "CP1252";
     std::string soundfont;
-    std::string flash;  // "none" or "auto"; empty: the setting
+    std::string flash;             // "none" or "auto"; empty: the setting
+    std::string browser = "auto";  // web pages of Browser objects: "none" or "auto"
     std::string audioOut;
     std::string printTo;
     std::string printer;
@@ -116,6 +117,11 @@ void defineCommandLine(CLI::App& app, Options& o) {
     app.add_option("--flash", o.flash,
                    "Flash movies: none (never look for a Flash player) or auto (use one when "
                    "available; default, or the setting \"Flash\" of the section \"Player\")")
+        ->check(CLI::IsMember({"none", "auto"}))
+        ->type_name("none|auto");
+    app.add_option("--browser", o.browser,
+                   "web pages in Browser objects: none (never start a web engine; the objects "
+                   "say no web browser is available) or auto (default)")
         ->check(CLI::IsMember({"none", "auto"}))
         ->type_name("none|auto");
     app.add_option("--audio-out", o.audioOut,
@@ -330,6 +336,9 @@ int main(int argc, char** argv) {
     playerOptions.codepage = o.codepage;
     playerOptions.soundfont = o.soundfont;
     playerOptions.flash = o.flash;
+    playerOptions.browser = o.browser;
+    // On a virtual clock every web page loads to its end before the run goes on.
+    playerOptions.browserSettles = o.headless;
     playerOptions.desktopRecentFiles = !o.headless;
     playerOptions.print.folder = o.printTo;
     playerOptions.print.printer = o.printer;

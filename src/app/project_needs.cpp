@@ -8,6 +8,7 @@
 
 #include "base/ascii.h"
 #include "document/kinds.h"
+#include "media/browser_engine.h"
 #include "script/command_table.h"
 
 namespace kvr::app {
@@ -146,7 +147,10 @@ public:
             component("flash", place, "Flash movies are not played on this system", false);
             break;
         case document::KIND_BROWSER:
-            component("web-browser", place, "web pages are not shown on this system", false);
+            if (media::browserEngineBuiltIn())
+                component("web-browser", place, "web pages are shown with WPE WebKit", true);
+            else
+                component("web-browser", place, "web pages are not shown on this system", false);
             break;
         case document::KIND_PLUGIN:
             component("plug-in", place, "plug-in libraries of Windows do not load here", false);

@@ -9,6 +9,7 @@
 #include "platform/event_log.h"
 #include "platform/message_box.h"
 #include "presentation/application_windows.h"
+#include "presentation/browser_objects.h"
 #include "presentation/edit_box.h"
 #include "presentation/flash_exchange.h"
 #include "presentation/list_boxes.h"
@@ -51,6 +52,7 @@ Presenter::Presenter(document::Project& project, PresenterServices services)
       panoramaViewer_(std::make_unique<PanoramaViewer>(*this)),
       appWindows_(std::make_unique<ApplicationWindows>(*this)),
       listBoxes_(std::make_unique<ListBoxes>(*this)),
+      browsers_(std::make_unique<BrowserObjects>(*this)),
       media_(std::make_unique<MediaPlayback>(*this)) {
     // The song list shuffles from the clock the page shows (fixed in a headless run).
     media_->random().seed(static_cast<uint32_t>(clock().secondsSinceEpoch()));
@@ -110,6 +112,7 @@ void Presenter::shutDown() {
     videos_->shutDown();
     appWindows_->shutDown();
     listBoxes_->shutDown();
+    browsers_->shutDown();
 }
 
 void Presenter::takeDownPage() {
@@ -123,6 +126,7 @@ void Presenter::takeDownPage() {
     panoramaViewer_->destroy();
     appWindows_->leavePage(*page);
     listBoxes_->closePage(*page);
+    browsers_->closePage(*page);
     if (scrollBars_) scrollBars_->removeAll(*this);
     for (ObjectRecord& object : page->objects) {
         ObjectRuntime& rt = stage_.runtime(object);
@@ -240,6 +244,7 @@ void Presenter::enterObject(ObjectRecord& object) {
     if (object.kind == KIND_AUDIO_VISUALIZATION) enterVisualization(object);
     if (object.kind == KIND_MCI && object.styleA == 0) videos_->enterMciObject(object);
     if (object.kind == KIND_LIST_BOX) listBoxes_->enter(object);
+    if (object.kind == KIND_BROWSER) browsers_->create(object);
     if (object.kind == KIND_FLASH && services_.flash != nullptr && object.hidden == 0)
         services_.flash->show(object);
 }

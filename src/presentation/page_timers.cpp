@@ -5,6 +5,7 @@
 #include "platform/event_loop.h"
 #include "platform/message_box.h"
 #include "presentation/application_windows.h"
+#include "presentation/browser_objects.h"
 #include "presentation/media_playback.h"
 #include "presentation/panorama_viewer.h"
 #include "presentation/presenter.h"
@@ -80,7 +81,8 @@ bool Presenter::onTimer(int id) {
         if (!gifTick(id) && !visualization) killTimer(id);
         return true;
     }
-    if (videos_->onTimer(id) || panoramaViewer_->onTimer(id) || appWindows_->onTimer(id))
+    if (videos_->onTimer(id) || panoramaViewer_->onTimer(id) || appWindows_->onTimer(id) ||
+        browsers_->onTimer(id))
         return true;
     if (media_->onTimer(id)) return true;
     switch (id) {

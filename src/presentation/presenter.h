@@ -74,6 +74,8 @@ class PluginHost;
 class ListBoxes;
 class FlashHost;
 class VisualizationDisplay;
+class BrowserEngine;
+class BrowserObjects;
 
 // The window timer identifiers of pages and scripts. The main window's own timers use other
 // identifiers.
@@ -149,6 +151,12 @@ struct PresenterServices {
     // Other programs' windows inside Application window objects; null: every host stays empty.
     platform::ProgramWindows* programWindows = nullptr;
     FlashHost* flash = nullptr;  // Flash objects' players; null: none is created
+    // The web engine of Browser objects; null: they say no web browser is available, for the
+    // reason in `browserUnavailable`. With `browserSettles` (a run on a virtual clock) every
+    // load, command and input waits for the views to settle.
+    BrowserEngine* browser = nullptr;
+    std::string browserUnavailable;
+    bool browserSettles = false;
     // Speech and printing, kept by the main window for the whole run; null: their commands do
     // nothing. The 8-bit texts they take are in `codepage`.
     media::SpeechService* speech = nullptr;
@@ -266,6 +274,9 @@ public:
     PanoramaViewer& panoramaViewer() { return *panoramaViewer_; }
     // The hosts of Application window objects (application_windows.cpp).
     ApplicationWindows& appWindows() { return *appWindows_; }
+
+    // ---- Browser objects (browser_objects.cpp) ----
+    BrowserObjects& browsers() { return *browsers_; }
 
     // ---- List box objects (list_boxes.cpp) ----
     ListBoxes& listBoxes() { return *listBoxes_; }
@@ -407,6 +418,7 @@ private:
     std::unique_ptr<PanoramaViewer> panoramaViewer_;
     std::unique_ptr<ApplicationWindows> appWindows_;
     std::unique_ptr<ListBoxes> listBoxes_;
+    std::unique_ptr<BrowserObjects> browsers_;
     bool mastersEntered_ = false;
     bool enterPending_ = false;
     int pageTimerMode_ = 0;

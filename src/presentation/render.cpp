@@ -3,6 +3,7 @@
 // objects, the project's border; clones draw the object they name at their own place.
 #include "gfx/canvas.h"
 #include "presentation/application_windows.h"
+#include "presentation/browser_objects.h"
 #include "presentation/effect_objects.h"
 #include "presentation/flash_exchange.h"
 #include "presentation/list_boxes.h"
@@ -210,6 +211,9 @@ void Presenter::drawObject(gfx::Canvas& canvas, ObjectRecord& object, int dx, in
     case KIND_FLASH:
         if (services_.flash != nullptr && services_.flash->missing(object))
             paintFlashMissing(pc, target);
+        break;
+    case KIND_BROWSER:
+        if (!forClone) browsers_->paint(pc, object, eff);
         break;
     default: break;  // hot spots, groups, scripts, hosted windows: nothing drawn here
     }

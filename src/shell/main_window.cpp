@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "base/ascii.h"
+#include "presentation/browser_objects.h"
 #include "shell/window_layout.h"
 
 namespace kvr::shell {
@@ -59,6 +60,8 @@ std::unique_ptr<ProjectSession> MainWindow::makeSession(LoadedProject project,
     s.songList = &songList_;
     s.flash = services_.flash;
     s.flashState = &flashState_;
+    s.browser = services_.browser;
+    s.browserSettles = services_.browserSettles;
     s.speech = speech_.get();
     s.printer = printer_.get();
     return std::make_unique<ProjectSession>(std::move(project), std::move(s), std::move(carried));
@@ -280,6 +283,9 @@ void MainWindow::onMessage(const platform::PostedMessage& message) {
         if (!startPlacementCancelled_) services_.platform.window->moveTo({0, 0});
         break;
     case kReleaseHandOverMessage: handedOver_.reset(); break;
+    case presentation::kBrowserLinkMessage:
+        if (!closed_) session_->followLink(message.text);
+        break;
     case audio::PlaybackService::kStreamEndMessage:
         if (!closed_) session_->streamEnded(static_cast<int>(message.first));
         break;

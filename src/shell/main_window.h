@@ -42,6 +42,8 @@ struct ShellServices {
     std::string soundfont;              // General MIDI soundfont for MIDI music; empty: the default
     DriveOptions drives;                // the CD-ROM drive's folder and further drive letters
     std::string flash = std::string();  // "none" or "auto"; empty: the setting
+    std::string browser = "auto";       // "none" or "auto": web pages of Browser objects
+    bool browserSettles = false;        // web pages load to their end before the run goes on
     media::PrintOptions print = media::PrintOptions();  // where print jobs go
 };
 

@@ -118,6 +118,8 @@ StartResult Player::start(const std::vector<std::string>& args) {
                         options_.soundfont,
                         options_.drives};
     shell.flash = options_.flash;
+    shell.browser = options_.browser;
+    shell.browserSettles = options_.browserSettles;
     shell.print = options_.print;
     window_ =
         std::make_unique<MainWindow>(std::move(shell), std::move(project), std::move(request));

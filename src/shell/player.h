@@ -23,9 +23,11 @@ struct PlayerOptions {
     // Script lines each opened project may run in all before every run is stopped (0: no
     // limit). The player never sets one; harnesses bound endless scripts with it.
     uint64_t scriptLineBudget = 0;
-    std::string soundfont;  // General MIDI soundfont; empty: the installed default
-    std::string flash;      // "none" or "auto" (Flash movies); empty: the setting
-    DriveOptions drives;    // the CD-ROM drive's folder and further drive letters
+    std::string soundfont;         // General MIDI soundfont; empty: the installed default
+    std::string flash;             // "none" or "auto" (Flash movies); empty: the setting
+    std::string browser = "auto";  // "none" or "auto" (web pages of Browser objects)
+    bool browserSettles = false;   // web pages load to their end before the run goes on
+    DriveOptions drives;           // the CD-ROM drive's folder and further drive letters
     // Adds each opened project to the desktop's recently used files, which its file choosers
     // offer (the windowed player; a headless run leaves the user's lists alone).
     bool desktopRecentFiles = false;

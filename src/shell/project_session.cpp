@@ -5,7 +5,9 @@
 #include "document/name_lookup.h"
 #include "gfx/font.h"
 #include "gfx/surface.h"
+#include "media/browser_engine.h"
 #include "media/plugin_objects.h"
+#include "presentation/browser_objects.h"
 #include "presentation/commands/command_binding.h"
 #include "presentation/environment.h"
 #include "presentation/interaction.h"
@@ -27,6 +29,19 @@
 namespace kvr::shell {
 
 namespace {
+
+// Whether any page of the project (masters included) has a Browser object.
+bool hasBrowserObject(const document::Project& project) {
+    auto in = [](const document::Page& page) {
+        for (const document::ObjectRecord& object : page.objects)
+            if (object.kind == document::KIND_BROWSER) return true;
+        return false;
+    };
+    if (in(project.masterPage) || in(project.masterLayer)) return true;
+    for (const document::Page& page : project.pages)
+        if (in(page)) return true;
+    return false;
+}
 
 // The panorama viewer's own cursors stand for the desktop's move and resize shapes.
 platform::SystemCursor panoramaSystemCursor(int number) {
@@ -119,6 +134,8 @@ struct ProjectSession::Parts : script::RunnerHost {
     // Plug-in and Flash objects; they outlive the presenter that draws them.
     std::unique_ptr<media::PluginObjects> plugins;
     std::unique_ptr<media::FlashObjects> flash;
+    // The web engine of Browser objects, made when the project has one; it outlives the views.
+    std::unique_ptr<presentation::BrowserEngine> browser;
     std::unique_ptr<presentation::Presenter> presenter;
     std::unique_ptr<PathEvalHost> pathHost;
     std::unique_ptr<presentation::EnvironmentHost> environment;
@@ -224,6 +241,15 @@ ProjectSession::ProjectSession(LoadedProject project, SessionServices services,
     flash.state = m.services.flashState;
     m.flash = std::make_unique<media::FlashObjects>(std::move(flash));
     ps.flash = m.flash.get();
+    if (hasBrowserObject(m.loaded.project)) {
+        if (m.services.browser == "none")
+            ps.browserUnavailable = "web engines are turned off (--browser none)";
+        else
+            m.browser =
+                media::createBrowserEngine(ps.browserUnavailable, m.services.browserSettles);
+        ps.browser = m.browser.get();
+        ps.browserSettles = m.services.browserSettles;
+    }
     m.presenter = std::make_unique<presentation::Presenter>(m.loaded.project, ps);
     // The random generator starts from the clock the page shows (fixed in a headless run).
     m.engine.evaluator().seedRandom(
@@ -320,6 +346,11 @@ void ProjectSession::runObjectScript(const document::ObjectRecord& object) {
     engine().run(object.script);
 }
 
+void ProjectSession::followLink(const std::string& link) {
+    presenter().followLink(link);
+    present();
+}
+
 void ProjectSession::streamEnded(int slot) {
     presenter().media().streamEnded(slot);
     present();
@@ -364,19 +395,56 @@ void ProjectSession::notePointer(const platform::InputEvent& event) {
     if (event.button == platform::PointerButton::Right) pointer.right = down;
 }
 
-void ProjectSession::pointerMove(int x, int y) { parts_->interaction->pointerMove(x, y); }
+// Web views over Browser objects take the pointer over them and, once pressed, the keyboard.
+void ProjectSession::pointerMove(int x, int y) {
+    if (presenter().browsers().pointerMove(x, y)) {
+        present();
+        return;
+    }
+    parts_->interaction->pointerMove(x, y);
+}
 
 bool ProjectSession::pointerDown(int x, int y, bool doubleClick, unsigned modifiers) {
     // A full-screen video covers the page: the click only leaves full screen.
     if (presenter().videos().leaveFullScreen()) return true;
+    if (presenter().browsers().pointerDown(x, y, false, modifiers)) {
+        present();
+        return true;
+    }
     return parts_->interaction->pointerDown(x, y, doubleClick, modifiers);
 }
 
-void ProjectSession::pointerUp(int x, int y) { parts_->interaction->pointerUp(x, y); }
-void ProjectSession::rightDown(int x, int y) { parts_->interaction->rightDown(x, y); }
-void ProjectSession::rightUp(int x, int y) { parts_->interaction->rightUp(x, y); }
+void ProjectSession::pointerUp(int x, int y) {
+    if (presenter().browsers().pointerUp(x, y, false)) {
+        present();
+        return;
+    }
+    parts_->interaction->pointerUp(x, y);
+}
 
-void ProjectSession::wheel(int x, int y, int notches) { parts_->interaction->wheel(x, y, notches); }
+void ProjectSession::rightDown(int x, int y) {
+    if (presenter().browsers().pointerDown(x, y, true, 0)) {
+        present();
+        return;
+    }
+    parts_->interaction->rightDown(x, y);
+}
+
+void ProjectSession::rightUp(int x, int y) {
+    if (presenter().browsers().pointerUp(x, y, true)) {
+        present();
+        return;
+    }
+    parts_->interaction->rightUp(x, y);
+}
+
+void ProjectSession::wheel(int x, int y, int notches) {
+    if (presenter().browsers().wheel(x, y, notches)) {
+        present();
+        return;
+    }
+    parts_->interaction->wheel(x, y, notches);
+}
 
 void ProjectSession::drop(int x, int y, const std::vector<std::string>& files) {
     const bool taken = presenter().listBoxes().drop(x, y, files);
@@ -384,12 +452,23 @@ void ProjectSession::drop(int x, int y, const std::vector<std::string>& files) {
 }
 
 void ProjectSession::keyDown(const std::string& key, unsigned modifiers) {
+    // A focused web view takes the keyboard.
+    if (presenter().browsers().keyDown(key, modifiers)) {
+        present();
+        return;
+    }
     // The focused Edit box sees the key first; the Script objects' shortcuts run either way.
     parts_->interaction->keyDown(key, modifiers);
     presenter().runKeyShortcut(key, modifiers);
 }
 
-void ProjectSession::typed(const std::string& utf8) { parts_->interaction->typed(utf8); }
+void ProjectSession::typed(const std::string& utf8) {
+    if (presenter().browsers().typed(utf8)) {
+        present();
+        return;
+    }
+    parts_->interaction->typed(utf8);
+}
 
 nlohmann::ordered_json ProjectSession::variablesJson() {
     nlohmann::ordered_json out = nlohmann::ordered_json::array();

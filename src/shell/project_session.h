@@ -69,6 +69,10 @@ struct SessionServices {
     // projects (null: the session keeps its own).
     std::string flash = std::string();
     media::FlashRunState* flashState = nullptr;
+    // Web pages of Browser objects: "none" never starts a web engine. With `browserSettles`
+    // (a run on a virtual clock) every load, command and input waits for the pages to settle.
+    std::string browser = "auto";
+    bool browserSettles = false;
     // Speech and the print jobs' destinations, kept by the main window; null: none.
     media::SpeechService* speech = nullptr;
     media::PrintSpooler* printer = nullptr;
@@ -116,6 +120,9 @@ public:
     document::ObjectRecord* findReservedObject(const std::string& name);
     // Runs an object's main script (reserved objects).
     void runObjectScript(const document::ObjectRecord& object);
+
+    // A "page:" or "script:" link a web page handed over (lower case).
+    void followLink(const std::string& link);
 
     // A sound on slot `slot` played to its end (the playback service's end message).
     void streamEnded(int slot);

@@ -8,9 +8,9 @@ namespace kvr::shell {
 namespace {
 
 bool optionTakesValue(std::string_view option) {
-    static constexpr std::array<std::string_view, 10> kWithValue = {
-        "--codepage", "--cd",        "--drive", "--soundfont", "--scale",
-        "--log",      "--audio-out", "--flash", "--print-to",  "--printer"};
+    static constexpr std::array<std::string_view, 11> kWithValue = {
+        "--codepage",  "--cd",    "--drive",    "--soundfont", "--scale",  "--log",
+        "--audio-out", "--flash", "--print-to", "--printer",   "--browser"};
     for (std::string_view known : kWithValue)
         if (option == known) return true;
     return false;

@@ -100,14 +100,15 @@ TEST(ParallelPictures, WholeDocumentsReadAlike) {
 }
 
 TEST(ParallelPictures, DamagedDocumentsReadAlike) {
-    const auto zlib = makeDocument(w::EnvelopeForm::Plain, w::ObjectPictureForm::Zlib,
-                                   w::PagePictureForm::Jpeg);
-    const auto jpeg = makeDocument(w::EnvelopeForm::Plain, w::ObjectPictureForm::Jpeg,
-                                   w::PagePictureForm::Zlib);
+    const auto zlib =
+        makeDocument(w::EnvelopeForm::Plain, w::ObjectPictureForm::Zlib, w::PagePictureForm::Jpeg);
+    const auto jpeg =
+        makeDocument(w::EnvelopeForm::Plain, w::ObjectPictureForm::Jpeg, w::PagePictureForm::Zlib);
     for (const auto* document : {&zlib, &jpeg}) {
         // Cut short anywhere: the records the data ends in keep the pictures already handed out.
         for (size_t cut = 0; cut < document->size(); cut += 53) {
-            std::vector<uint8_t> part(document->begin(), document->begin() + static_cast<long>(cut));
+            std::vector<uint8_t> part(document->begin(),
+                                      document->begin() + static_cast<long>(cut));
             expectSameRead(part, "cut at " + std::to_string(cut));
         }
         // A damaged byte anywhere: in a zlib stream or a JPEG the picture fails, and the read

@@ -18,7 +18,6 @@ using script::CommandGroup;
 // its handlers are bound.
 constexpr CommandGroup kGroupsHandledElsewhere[] = {
     CommandGroup::ExternalProgram,
-    CommandGroup::WebBrowser,
 };
 // Single rows of bound groups whose handlers come with another part (none at present).
 constexpr std::string_view kRowsHandledElsewhere[] = {""};
@@ -67,7 +66,7 @@ TEST(CommandBinding, RegistrationSetsEveryBoundCode) {
     for (auto group : commands::allBindings())
         for (const commands::Binding& binding : group)
             EXPECT_TRUE(fresh.hasHandler(script::findCommand(binding.name)->code)) << binding.name;
-    EXPECT_FALSE(fresh.hasHandler(script::findCommand("Browser")->code));
+    EXPECT_FALSE(fresh.hasHandler(script::findCommand("Run")->code));
 }
 
 }  // namespace

@@ -7,11 +7,11 @@
 namespace kvr::presentation::commands {
 
 std::span<const std::span<const Binding>> allBindings() {
-    static const std::array groups{objectCommands(),       pageCommands(),    animationCommands(),
-                                   windowCommands(),       fileCommands(),    mediaCommands(),
-                                   videoCommands(),        pictureCommands(), pluginCommands(),
-                                   listBoxCommands(),      flashCommands(),   speechCommands(),
-                                   visualizationCommands()};
+    static const std::array groups{objectCommands(),        pageCommands(),    animationCommands(),
+                                   windowCommands(),        fileCommands(),    mediaCommands(),
+                                   videoCommands(),         pictureCommands(), pluginCommands(),
+                                   listBoxCommands(),       flashCommands(),   speechCommands(),
+                                   visualizationCommands(), browserCommands()};
     return groups;
 }
 

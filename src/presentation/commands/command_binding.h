@@ -36,6 +36,7 @@ std::span<const Binding> listBoxCommands();    // ListBoxAddItem, ListBoxGetItem
 std::span<const Binding> flashCommands();      // Flash, FlashSetVar, FlashGetProp ...
 std::span<const Binding> speechCommands();     // InitTTS, Say ..., PrintText, PrintPage, PrintRect
 std::span<const Binding> visualizationCommands();  // AudioVisualizationType, ...Color
+std::span<const Binding> browserCommands();        // Browser
 
 // Every binding of every group, in registration order.
 std::span<const std::span<const Binding>> allBindings();

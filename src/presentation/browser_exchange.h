@@ -1,0 +1,78 @@
+// What the presentation needs of a web engine: views that render a page off screen into a
+// picture the page composites in drawing order, take the pointer and the keyboard, and report
+// navigations, status texts and progress back. The engine itself (WPE WebKit) lives outside the
+// presentation; without one, Browser objects say that no web browser is available.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "gfx/surface.h"
+
+namespace kvr::presentation {
+
+struct BrowserViewOptions {
+    int width = 1, height = 1;    // the view's size in page pixels
+    bool noContextMenu = false;   // the page's context menu is never shown
+    bool hideScrollBars = false;  // the page's scroll bars are not drawn
+};
+
+// What a view reports to the object that shows it. Called from BrowserEngine::pump and
+// BrowserEngine::settle only, on the window thread.
+class BrowserViewClient {
+public:
+    virtual ~BrowserViewClient() = default;
+    // A navigation is about to start (a link, a form, a page's script, a load asked for by the
+    // player). True cancels it.
+    virtual bool beforeNavigate(const std::string& address) = 0;
+    virtual void pictureChanged() = 0;
+    virtual void statusText(const std::string& text) = 0;
+    virtual void progress(int value, int maximum) = 0;
+    virtual void downloadBegin() = 0;
+    virtual void downloadComplete() = 0;
+    virtual void commandState(bool backEnabled, bool forwardEnabled) = 0;
+};
+
+enum class BrowserPointer { Move, Down, Up };
+enum class BrowserButton { None, Left, Right };
+
+// One web view over a Browser object's rectangle.
+class BrowserView {
+public:
+    virtual ~BrowserView() = default;
+    // `address` is a URI (file:// for local pages).
+    virtual void load(const std::string& address) = 0;
+    virtual void back() = 0;
+    virtual void forward() = 0;
+    virtual void reload() = 0;
+    virtual void stop() = 0;
+    virtual void resize(int width, int height) = 0;
+    // The last picture the view rendered, as large as the view; invalid until the first one.
+    virtual const gfx::Surface& picture() const = 0;
+    // Pointer and keyboard in view pixels. Modifiers are platform::Modifier bits.
+    virtual void pointer(BrowserPointer kind, int x, int y, BrowserButton button,
+                         unsigned modifiers) = 0;
+    // Notches turned, positive away from the user.
+    virtual void wheel(int x, int y, int notches, unsigned modifiers) = 0;
+    // A key by its name ("Return", "Left", "F1", "a" ...), pressed and released.
+    virtual void key(const std::string& name, unsigned modifiers) = 0;
+    // Typed characters (UTF-8).
+    virtual void text(const std::string& utf8) = 0;
+    virtual void setFocus(bool focused) = 0;
+};
+
+class BrowserEngine {
+public:
+    virtual ~BrowserEngine() = default;
+    // A new view; null when the engine cannot make one.
+    virtual std::unique_ptr<BrowserView> createView(const BrowserViewOptions& options,
+                                                    BrowserViewClient& client) = 0;
+    // Handles what the engine has ready, without waiting.
+    virtual void pump() = 0;
+    // Runs the engine until no view loads and nothing has changed for a short while, at most
+    // `maxMs` milliseconds of wall time (runs on a virtual clock use it to stay repeatable).
+    virtual void settle(uint32_t maxMs) = 0;
+};
+
+}  // namespace kvr::presentation
