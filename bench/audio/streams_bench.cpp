@@ -1,0 +1,189 @@
+// Real streams through the engine. Fixtures are made at start: a WAV, the same sound as MP3
+// (lame) and Ogg (oggenc), a tracker module, a MIDI file and a CD-folder track (a 48 kHz WAV,
+// so it is resampled).
+//   BM_SixStreams: 60 s of audio of the six mixed by the engine against the six decoders run
+//     alone for the same 60 s, same run, CPU time ("ratio", goal at most 1.2).
+//   BM_Mp3: a 5-minute MP3 through the engine against libmpg123 decoding it directly (goal at
+//     most 1.1).
+//   BM_PlayToFirstSample: device blocks pulled after Play until its first sample comes out
+//     (goal: within one block, the device period).
+#include <benchmark/benchmark.h>
+#include <mpg123.h>
+
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "audio/decoder.h"
+#include "audio/mix_format.h"
+#include "audio/mixer.h"
+#include "audio/sound_engine.h"
+#include "audio_test_util.h"
+
+namespace {
+
+using namespace kvr::audio;
+namespace t = kvr::audio::test;
+
+double cpuSeconds() {
+    timespec ts;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+struct Fixtures {
+    t::TempDir dir;
+    std::vector<std::string> six;  // WAV, MP3, Ogg, module, MIDI, CD-folder track
+    std::string longMp3;
+    bool ok = true;
+
+    Fixtures() {
+        const std::string wav = dir.file("sine.wav"), track = dir.file("Track01.wav");
+        t::writeSine(wav, 440, 60, 44100, 2);
+        t::writeSine(track, 660, 60, 48000, 2);
+        const std::string mp3 = dir.file("sine.mp3"), ogg = dir.file("sine.ogg");
+        ok = t::encode("lame --quiet -b 128 " + wav + " " + mp3, mp3) &&
+             t::encode("oggenc --quiet -q 4 -o " + ogg + " " + wav, ogg);
+        const std::string mod = dir.file("tiny.mod"), mid = dir.file("tiny.mid");
+        t::writeBytes(mod, t::tinyModule());
+        t::writeBytes(mid, t::tinyMidi());
+        six = {wav, mp3, ogg, mod, mid, track};
+        const std::string longWav = dir.file("long.wav");
+        longMp3 = dir.file("long.mp3");
+        t::writeSine(longWav, 440, 300, 44100, 2);
+        ok = ok && t::encode("lame --quiet -b 128 " + longWav + " " + longMp3, longMp3);
+    }
+};
+
+Fixtures& fixtures() {
+    static Fixtures f;
+    return f;
+}
+
+std::unique_ptr<Decoder> open(const std::string& path) {
+    return openDecoder(path, DecoderOptions{}).decoder;
+}
+
+// Reads `seconds` of the decoder's sound at its own rate, starting again at its end.
+void decodeAlone(Decoder& d, double seconds) {
+    std::vector<float> buffer(4096 * 2);
+    const auto total = static_cast<int64_t>(seconds * d.info().sampleRate);
+    for (int64_t done = 0; done < total;) {
+        const long n = d.read(buffer.data(), static_cast<long>(buffer.size()) /
+                                                 std::max(1, d.info().channels));
+        if (n <= 0) {
+            if (!d.seek(0)) return;
+            continue;
+        }
+        done += n;
+    }
+    benchmark::DoNotOptimize(buffer.data());
+}
+
+// Pulls `seconds` of mixed sound from the engine.
+void pullEngine(t::PulledDevice& device, double seconds) {
+    for (int ms = 0; ms < static_cast<int>(seconds * 1000); ms += 1000) device.pull(1000);
+}
+
+void BM_SixStreams(benchmark::State& state) {
+    Fixtures& f = fixtures();
+    if (!f.ok) return state.SkipWithError("fixtures could not be made (lame, oggenc)");
+    constexpr double kSeconds = 60;
+    double alone = 0, mixed = 0;
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<Decoder>> decoders;
+        for (const auto& path : f.six) decoders.push_back(open(path));
+        for (const auto& d : decoders)
+            if (!d) return state.SkipWithError("a fixture did not open");
+        double t0 = cpuSeconds();
+        for (const auto& d : decoders) decodeAlone(*d, kSeconds);
+        alone += cpuSeconds() - t0;
+
+        t::PulledDevice device;
+        SoundEngine engine(device);
+        std::string error;
+        engine.start(error);
+        for (const auto& path : f.six) {
+            VoiceSettings s;
+            s.loop = true;
+            s.volume = 0.5f;
+            engine.play(open(path), s);
+        }
+        t0 = cpuSeconds();
+        pullEngine(device, kSeconds);
+        mixed += cpuSeconds() - t0;
+    }
+    const double n = static_cast<double>(state.iterations()) * kSeconds;
+    state.counters["aloneMsPerSecond"] = alone * 1000 / n;
+    state.counters["engineMsPerSecond"] = mixed * 1000 / n;
+    state.counters["ratio"] = mixed / alone;
+}
+BENCHMARK(BM_SixStreams)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// libmpg123 on its own: the whole file as 16-bit samples.
+void decodeMp3Direct(const std::string& path) {
+    mpg123_handle* h = mpg123_new(nullptr, nullptr);
+    if (h == nullptr || mpg123_open(h, path.c_str()) != MPG123_OK) {
+        if (h) mpg123_delete(h);
+        return;
+    }
+    std::vector<unsigned char> buffer(64 * 1024);
+    size_t done = 0;
+    while (mpg123_read(h, buffer.data(), buffer.size(), &done) == MPG123_OK) {
+    }
+    benchmark::DoNotOptimize(buffer.data());
+    mpg123_close(h);
+    mpg123_delete(h);
+}
+
+void BM_Mp3(benchmark::State& state) {
+    Fixtures& f = fixtures();
+    if (!f.ok) return state.SkipWithError("fixtures could not be made (lame)");
+    double direct = 0, engineTime = 0;
+    for (auto _ : state) {
+        double t0 = cpuSeconds();
+        decodeMp3Direct(f.longMp3);
+        direct += cpuSeconds() - t0;
+
+        t0 = cpuSeconds();
+        t::PulledDevice device;
+        SoundEngine engine(device);
+        std::string error;
+        engine.start(error);
+        engine.play(open(f.longMp3), VoiceSettings{});
+        pullEngine(device, 300);
+        engineTime += cpuSeconds() - t0;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["directMs"] = direct * 1000 / n;
+    state.counters["engineMs"] = engineTime * 1000 / n;
+    state.counters["ratio"] = engineTime / direct;
+}
+BENCHMARK(BM_Mp3)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_PlayToFirstSample(benchmark::State& state) {
+    Fixtures& f = fixtures();
+    int blocks = 0;
+    for (auto _ : state) {
+        t::PulledDevice device;
+        SoundEngine engine(device);
+        std::string error;
+        engine.start(error);
+        device.pull(50);  // the device runs before the command
+        engine.play(open(f.six[0]), VoiceSettings{});
+        blocks = 0;
+        for (bool heard = false; !heard && blocks < 100;) {
+            ++blocks;
+            const auto samples = device.pull(Mixer::kBlockFrames * 1000 / kMixRate);
+            for (int16_t s : samples) heard = heard || s != 0;
+        }
+    }
+    state.counters["blocksUntilSound"] = blocks;
+    state.counters["periodMs"] = 1000.0 * Mixer::kBlockFrames / kMixRate;
+}
+BENCHMARK(BM_PlayToFirstSample)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
