@@ -70,8 +70,8 @@ void decodeAlone(Decoder& d, double seconds) {
     std::vector<float> buffer(4096 * 2);
     const auto total = static_cast<int64_t>(seconds * d.info().sampleRate);
     for (int64_t done = 0; done < total;) {
-        const long n = d.read(buffer.data(), static_cast<long>(buffer.size()) /
-                                                 std::max(1, d.info().channels));
+        const long n = d.read(buffer.data(),
+                              static_cast<long>(buffer.size()) / std::max(1, d.info().channels));
         if (n <= 0) {
             if (!d.seek(0)) return;
             continue;

@@ -124,6 +124,8 @@ bool decodeLzw(const std::vector<uint8_t>& in, int minSize, std::vector<uint8_t>
 // Interlaced rows come in four passes: 0, 8, 16 ...; 4, 12 ...; 2, 6 ...; 1, 3 ...
 std::vector<uint8_t> deinterlace(const std::vector<uint8_t>& in, int w, int h) {
     std::vector<uint8_t> out(in.size());
+    // An image without pixels (a width or height of 0) has no rows to move.
+    if (in.empty() || in.size() != static_cast<size_t>(w) * static_cast<size_t>(h)) return out;
     int row = 0;
     const int starts[4] = {0, 4, 2, 1}, steps[4] = {8, 8, 4, 2};
     for (int pass = 0; pass < 4; ++pass)
