@@ -130,8 +130,10 @@ void decodeMp3Direct(const std::string& path) {
     }
     std::vector<unsigned char> buffer(64 * 1024);
     size_t done = 0;
-    while (mpg123_read(h, buffer.data(), buffer.size(), &done) == MPG123_OK) {
-    }
+    int rc = MPG123_OK;
+    do {  // the first read announces the stream's format
+        rc = mpg123_read(h, buffer.data(), buffer.size(), &done);
+    } while (rc == MPG123_OK || rc == MPG123_NEW_FORMAT);
     benchmark::DoNotOptimize(buffer.data());
     mpg123_close(h);
     mpg123_delete(h);
