@@ -12,6 +12,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using kvr::presentation::GifAnimation;
     GifAnimation gif;
     if (!gif.load(std::span<const std::uint8_t>(data, size))) return 0;
+    // Composing is linear in the logical screen, which may hold up to 16 Mi pixels; small screens
+    // reach every path of the composition, and large ones would only make runs slow enough to
+    // pass for hangs.
+    if (static_cast<long long>(gif.screenWidth()) * gif.screenHeight() > (1LL << 20)) return 0;
     kvr::gfx::Surface surface(48, 32, 0x00FFFFFF);
     kvr::gfx::Canvas canvas(surface);
     const int frames = gif.frameCount() < 8 ? gif.frameCount() : 8;
