@@ -13,8 +13,6 @@ namespace {
 constexpr uint32_t kSearchPeriodMs = 100;
 // How long a program may take to show a window that passes the title rules.
 constexpr uint64_t kReadyLimitMs = 10000;
-// The browser form waits this much longer before its window is looked for.
-constexpr uint64_t kBrowserDelayMs = 1000;
 constexpr uint32_t kCloseGraceMs = 1000;
 
 bool startsWith(const std::string& text, std::string_view prefix) {

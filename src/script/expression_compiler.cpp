@@ -135,6 +135,17 @@ private:
         }
     }
 
+    // A chain of one operator level, left to right: the first operand, then each operator with
+    // its operand. `codeOf` gives the operation of an operator character.
+    template <class CodeOf>
+    void emitChain(const Node& n, CodeOf codeOf) {
+        emit(n.a);
+        for (const ChainItem& item : n.items) {
+            emit(item.operand);
+            binary(codeOf(item.op));
+        }
+    }
+
     void emit(int32_t index) {
         const Node& n = node(index);
         switch (n.op) {
@@ -173,32 +184,14 @@ private:
             }
             return;
         case NodeOp::LogicChain:
-            emit(n.a);
-            for (const ChainItem& item : n.items) {
-                emit(item.operand);
-                binary(item.op == '&' ? CodeOp::And : CodeOp::Or);
-            }
+            emitChain(n, [](char op) { return op == '&' ? CodeOp::And : CodeOp::Or; });
             return;
-        case NodeOp::CompareChain:
-            emit(n.a);
-            for (const ChainItem& item : n.items) {
-                emit(item.operand);
-                binary(compareOp(item.op));
-            }
-            return;
+        case NodeOp::CompareChain: emitChain(n, compareOp); return;
         case NodeOp::SumChain:
-            emit(n.a);
-            for (const ChainItem& item : n.items) {
-                emit(item.operand);
-                binary(item.op == '+' ? CodeOp::Add : CodeOp::Subtract);
-            }
+            emitChain(n, [](char op) { return op == '+' ? CodeOp::Add : CodeOp::Subtract; });
             return;
         case NodeOp::TermChain:
-            emit(n.a);
-            for (const ChainItem& item : n.items) {
-                emit(item.operand);
-                binary(item.op == '*' ? CodeOp::Multiply : CodeOp::Divide);
-            }
+            emitChain(n, [](char op) { return op == '*' ? CodeOp::Multiply : CodeOp::Divide; });
             overflowCheck(index);
             return;
         case NodeOp::Power:

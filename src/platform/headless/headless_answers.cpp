@@ -1,22 +1,33 @@
 // Boxes, dialogs and launches of a headless run: answered from the session's queues, recorded.
 #include <cstdio>
+#include <optional>
 
 #include "platform/headless/headless_backend.h"
 
 namespace kvr::platform::headless {
 
+namespace {
+
+// The next answer the session queued for a kind of dialog, taken off its queue.
+std::optional<SessionStep> takeAnswer(std::deque<SessionStep>& queue) {
+    if (queue.empty()) return std::nullopt;
+    SessionStep step = std::move(queue.front());
+    queue.pop_front();
+    return step;
+}
+
+}  // namespace
+
 Answer HeadlessMessages::show(const MessageRequest& request) {
     Answer answer = defaultAnswer(request.buttons);
     std::string by = "default";
-    if (answers_ && !answers_->message.empty()) {
-        SessionStep step = answers_->message.front();
-        answers_->message.pop_front();
-        if (offers(request.buttons, step.answer)) {
-            answer = step.answer;
+    if (std::optional<SessionStep> step = answers_ ? takeAnswer(answers_->message) : std::nullopt) {
+        if (offers(request.buttons, step->answer)) {
+            answer = step->answer;
             by = "session";
         } else {
             // An answer the box does not offer: the box keeps its default, and the log says so.
-            by = std::string("default (the box has no ") + answerName(step.answer) + " button)";
+            by = std::string("default (the box has no ") + answerName(step->answer) + " button)";
         }
     }
     if (log_)
@@ -34,11 +45,9 @@ std::optional<std::string> HeadlessDialogs::path(std::deque<SessionStep>& queue,
                                                  const std::string& title) {
     std::optional<std::string> result;
     std::string by = "default";
-    if (!queue.empty()) {
-        SessionStep step = queue.front();
-        queue.pop_front();
+    if (std::optional<SessionStep> step = takeAnswer(queue)) {
         by = "session";
-        if (!step.cancel) result = step.text;
+        if (!step->cancel) result = step->text;
     }
     if (log_) {
         nlohmann::ordered_json f{{"kind", kind}, {"title", title}};
@@ -65,11 +74,9 @@ std::optional<std::string> HeadlessDialogs::chooseFolder(const std::string& titl
 std::optional<uint32_t> HeadlessDialogs::chooseColour(uint32_t initial) {
     std::optional<uint32_t> result;
     std::string by = "default";
-    if (!answers_->colour.empty()) {
-        SessionStep step = answers_->colour.front();
-        answers_->colour.pop_front();
+    if (std::optional<SessionStep> step = takeAnswer(answers_->colour)) {
         by = "session";
-        if (!step.cancel) result = step.colour;
+        if (!step->cancel) result = step->colour;
     }
     char text[16];
     if (log_) {
@@ -92,11 +99,9 @@ std::optional<std::vector<std::string>> HeadlessDialogs::editList(
     const std::string& title, const std::vector<std::string>& entries) {
     std::optional<std::vector<std::string>> result;
     std::string by = "default";
-    if (!answers_->list.empty()) {
-        SessionStep step = answers_->list.front();
-        answers_->list.pop_front();
+    if (std::optional<SessionStep> step = takeAnswer(answers_->list)) {
         by = "session";
-        if (!step.cancel) result = step.entries;
+        if (!step->cancel) result = std::move(step->entries);
     }
     if (log_) {
         nlohmann::ordered_json f{{"kind", "list"}, {"title", title}, {"entries", entries}};
