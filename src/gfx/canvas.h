@@ -177,7 +177,14 @@ private:
     SystemColors colors_;
     SystemMetrics sysMetrics_;
     State state_;
-    std::vector<State> saved_;
+    // A saved state with the clip it gave, so that restoring needs no region arithmetic.
+    struct Saved {
+        State state;
+        Region clip;
+        Rect clipBounds;
+        Rect surfaceBounds;
+    };
+    std::vector<Saved> saved_;
     Region clip_;      // device coordinates, limited to the surface
     Rect clipBounds_;  // bounding box of clip_
 };

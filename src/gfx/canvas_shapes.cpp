@@ -1,5 +1,6 @@
 // Lines and shapes: pens, rectangles, ellipses and polygons.
 #include <algorithm>
+#include <vector>
 
 #include "gfx/canvas.h"
 #include "gfx/raster.h"
@@ -77,6 +78,23 @@ void Canvas::penLine(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int
     if (pen.style == PenStyle::Null || clip_.empty()) return;
     const bool styled = patternFor(pen.style) != nullptr;
     const std::int32_t w = styled ? 1 : penWidth(pen);
+    if (!styled && w == 1 && (y0 == y1 || x0 == x1) && (x0 != x1 || y0 != y1)) {
+        // A level or upright line of a plain one-pixel pen is one span, or one pixel a row:
+        // the same pixels the stepping below visits (the last one left out).
+        const Pixel color = toPixel(pen.color);
+        if (y0 == y1) {
+            if (y0 < clipBounds_.top || y0 >= clipBounds_.bottom) return;
+            const std::int64_t a = x1 > x0 ? x0 : x1 + 1, b = x1 > x0 ? x1 : x0 + 1;
+            fillDeviceSpan(static_cast<std::int32_t>(y0), a, b, color);
+            return;
+        }
+        if (x0 < clipBounds_.left || x0 >= clipBounds_.right) return;
+        const std::int64_t a = std::max<std::int64_t>(y1 > y0 ? y0 : y1 + 1, clipBounds_.top);
+        const std::int64_t b = std::min<std::int64_t>(y1 > y0 ? y1 : y0 + 1, clipBounds_.bottom);
+        for (std::int64_t y = a; y < b; ++y)
+            fillDeviceSpan(static_cast<std::int32_t>(y), x0, x0 + 1, color);
+        return;
+    }
     // Visit only pixels whose pen footprint can reach the clip box.
     const Rect reach = inflate(clipBounds_, w, w);
     raster::linePixels(x0, y0, x1, y1, reach, [&](std::int32_t x, std::int32_t y, std::int64_t i) {
@@ -174,9 +192,19 @@ void Canvas::ellipse(const Rect& rIn) {
     const Pixel pc = toPixel(pen.color);
     const std::int64_t yTop = std::max<std::int64_t>(t, clipBounds_.top);
     const std::int64_t yEnd = std::min<std::int64_t>(b, clipBounds_.bottom);
+    if (yTop >= yEnd) return;
+    // The outer rows of the visible part and one row either side, each computed once (a
+    // one-pixel pen reads every row three times).
+    using Extent = std::optional<std::pair<std::int64_t, std::int64_t>>;
+    std::vector<Extent> outerRows(static_cast<std::size_t>(yEnd - yTop + 2));
+    for (std::size_t k = 0; k < outerRows.size(); ++k)
+        outerRows[k] = row(outer, yTop - 1 + static_cast<std::int64_t>(k));
+    auto outerRow = [&](std::int64_t y) -> const Extent& {
+        return outerRows[static_cast<std::size_t>(y - yTop + 1)];
+    };
     for (std::int64_t y = yTop; y < yEnd; ++y) {
         const auto iy = static_cast<std::int32_t>(y);
-        const auto o = row(outer, y);
+        const Extent& o = outerRow(y);
         if (!o) continue;
         if (nullPen) {
             brushSpan(iy, std::max<std::int64_t>(o->first, clipBounds_.left),
@@ -184,9 +212,10 @@ void Canvas::ellipse(const Rect& rIn) {
             continue;
         }
         // Interior of a one-pixel pen: pixels whose four neighbours are all inside.
-        std::optional<std::pair<std::int64_t, std::int64_t>> in;
+        Extent in;
         if (w == 1) {
-            const auto up = row(outer, y - 1), down = row(outer, y + 1);
+            const Extent& up = outerRow(y - 1);
+            const Extent& down = outerRow(y + 1);
             if (up && down) {
                 const std::int64_t a = std::max({o->first + 1, up->first, down->first});
                 const std::int64_t c = std::min({o->second - 1, up->second, down->second});

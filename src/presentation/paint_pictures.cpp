@@ -110,36 +110,67 @@ void pictureRule(PaintContext& pc, DrawTarget& t) {
 void drawBlended(PaintContext& pc, const document::Picture& picture, const document::Picture* mask,
                  int x, int y, double opacity, bool keyed, uint32_t key) {
     if (picture.empty()) return;
-    // Only the visible part is captured and blended; the arithmetic is per pixel, so the
-    // result is the same as blending the whole picture.
+    // Only the visible part is blended, in place, span by span through the clip; the
+    // arithmetic is blendPicture's, per pixel, so the result is the same as blending the whole
+    // picture over a capture of the page and copying it back.
     const gfx::Rect vis = visiblePart(pc.canvas, x, y, picture.width, picture.height);
     if (vis.empty()) return;
-    const int w = static_cast<int>(vis.width()), h = static_cast<int>(vis.height());
-    const int ox = static_cast<int>(static_cast<int64_t>(vis.left) - x);
-    const int oy = static_cast<int>(static_cast<int64_t>(vis.top) - y);
-    std::vector<uint8_t> background = capture(pc.canvas, vis.left, vis.top, w, h);
-    // The visible window of the picture (and of the repeating mask) as views.
-    std::vector<uint8_t> part(static_cast<size_t>(w) * h * 3);
-    for (int j = 0; j < h; ++j)
-        std::copy_n(picture.rgb.data() + (static_cast<size_t>(oy + j) * picture.width + ox) * 3,
-                    static_cast<size_t>(w) * 3, part.data() + static_cast<size_t>(j) * w * 3);
-    RgbView maskView;
-    std::vector<uint8_t> shiftedMask;
-    if (mask != nullptr && !mask->empty()) {
-        shiftedMask.resize(static_cast<size_t>(w) * h * 3);
-        for (int j = 0; j < h; ++j)
-            for (int i = 0; i < w; ++i) {
-                const size_t from = (static_cast<size_t>((oy + j) % mask->height) * mask->width +
-                                     (ox + i) % mask->width) *
-                                    3;
-                std::copy_n(mask->rgb.data() + from, 3,
-                            shiftedMask.data() + (static_cast<size_t>(j) * w + i) * 3);
-            }
-        maskView = RgbView{w, h, shiftedMask.data()};
+    const int64_t ox = static_cast<int64_t>(vis.left) - x;
+    const int64_t oy = static_cast<int64_t>(vis.top) - y;
+    double o = std::clamp(opacity, 0.0, 1.0);
+    if (!(o == o)) o = 0.0;  // NaN from a damaged record counts as fully transparent
+    const bool useMask = mask != nullptr && !mask->empty();
+    // Without a mask every pixel has the same weight: both products of each channel come from
+    // tables (the same double values the blend computes, so the truncated sums are equal).
+    double keep[256], take[256];
+    for (int v = 0; v < 256; ++v) {
+        keep[v] = (1.0 - o) * v;
+        take[v] = o * v;
     }
-    blendPicture(RgbSpan{w, h, background.data()}, RgbView{w, h, part.data()}, maskView, opacity,
-                 keyed, key);
-    drawRgb(pc.canvas, background, vis.left, vis.top, w, h);
+    const uint8_t kr = key & 0xFF, kg = (key >> 8) & 0xFF, kb = (key >> 16) & 0xFF;
+    gfx::Surface& surface = pc.canvas.surface();
+    const gfx::Point origin = pc.canvas.windowOrigin();
+    const gfx::Region& clip = pc.canvas.effectiveClip();
+    const int64_t devLeft = static_cast<int64_t>(vis.left) - origin.x;
+    for (int64_t j = 0; j < vis.height(); ++j) {
+        const int64_t devY = static_cast<int64_t>(vis.top) + j - origin.y;
+        if (devY < 0 || devY >= surface.height()) continue;
+        const uint8_t* row =
+            picture.rgb.data() + (static_cast<size_t>(oy + j) * picture.width + ox) * 3;
+        const uint8_t* maskRow =
+            useMask
+                ? mask->rgb.data() + static_cast<size_t>((oy + j) % mask->height) * mask->width * 3
+                : nullptr;
+        gfx::Pixel* out = surface.row(static_cast<int32_t>(devY));
+        clip.forEachSpan(
+            static_cast<int32_t>(devY), devLeft, devLeft + vis.width(), [&](int32_t a, int32_t b) {
+                for (int32_t dx = a; dx < b; ++dx) {
+                    const int64_t i = dx - devLeft;
+                    const uint8_t* p = row + i * 3;
+                    const gfx::Pixel d = out[dx];
+                    if (keyed && p[0] == kr && p[1] == kg && p[2] == kb) {
+                        out[dx] = d & 0xFFFFFF;
+                        continue;
+                    }
+                    const int dr = (d >> 16) & 0xFF, dg = (d >> 8) & 0xFF, db = d & 0xFF;
+                    int r, g, bl;
+                    if (!useMask) {
+                        r = static_cast<int>(keep[dr] + take[p[0]]);
+                        g = static_cast<int>(keep[dg] + take[p[1]]);
+                        bl = static_cast<int>(keep[db] + take[p[2]]);
+                    } else {
+                        const double m = maskRow[((ox + i) % mask->width) * 3];
+                        const double w = std::min(1.0, o * m / 255.0);
+                        r = static_cast<int>((1.0 - w) * dr + w * p[0]);
+                        g = static_cast<int>((1.0 - w) * dg + w * p[1]);
+                        bl = static_cast<int>((1.0 - w) * db + w * p[2]);
+                    }
+                    out[dx] = (static_cast<gfx::Pixel>(static_cast<uint8_t>(r)) << 16) |
+                              (static_cast<gfx::Pixel>(static_cast<uint8_t>(g)) << 8) |
+                              static_cast<uint8_t>(bl);
+                }
+            });
+    }
 }
 
 void paintBitmap(PaintContext& pc, DrawTarget& t) {

@@ -39,6 +39,19 @@ void takeSize(ObjectRecord& clone, const ObjectRecord& referenced) {
     clone.rect.bottom = gfx::clampCoord(clone.rect.top + height);
 }
 
+// Fills `area` except `hole` (which lies inside it, or is empty).
+void fillAround(gfx::Canvas& canvas, const gfx::Rect& area, const gfx::Rect& hole,
+                const gfx::Brush& brush) {
+    if (hole.empty()) {
+        canvas.fillRect(area, brush);
+        return;
+    }
+    canvas.fillRect({area.left, area.top, area.right, hole.top}, brush);
+    canvas.fillRect({area.left, hole.bottom, area.right, area.bottom}, brush);
+    canvas.fillRect({area.left, hole.top, hole.left, hole.bottom}, brush);
+    canvas.fillRect({hole.right, hole.top, area.right, hole.bottom}, brush);
+}
+
 }  // namespace
 
 gfx::Rect Presenter::paint(gfx::Surface& frame) {
@@ -57,13 +70,15 @@ void Presenter::paintArea(gfx::Surface& frame, const gfx::Rect& area) {
     canvas.intersectClipRect(area);
     if (canvas.clipBox().empty()) return;
     const gfx::Rect client = frame.bounds();
-    if (settings.seeThrough == 0) canvas.fillRect(client, gfx::Brush::solid(page->backgroundColor));
     const gfx::Size pageSize{settings.windowWidth, settings.windowHeight};
     if (settings.seeThrough == 0) {
         Page* source = page;
         if (page->useMasterBackground != 0) source = &stage_.masterPage();
         if (source->useFirstPageBackground != 0 && stage_.firstPage() != nullptr)
             source = stage_.firstPage();
+        // The page colour shows only where the background picture does not cover it.
+        fillAround(canvas, client, gfx::intersect(client, backgroundCover(*source)),
+                   gfx::Brush::solid(page->backgroundColor));
         drawBackground(canvas, *source, pageSize);
     }
     drawLayer(canvas, stage_.masterPage());
@@ -79,6 +94,13 @@ void Presenter::paintArea(gfx::Surface& frame, const gfx::Rect& area) {
         canvas.lineTo(client.left, client.bottom - 1);
         canvas.lineTo(client.left, client.top);
     }
+}
+
+gfx::Rect Presenter::backgroundCover(Page& page) {
+    if (!page.hasPicture || page.tilePicture != 0) return {};
+    const gfx::Surface* picture = pictures_->surfaceFor(page.background);
+    if (picture == nullptr) return {};
+    return {0, 0, picture->width(), picture->height()};
 }
 
 void Presenter::drawBackground(gfx::Canvas& canvas, Page& page, gfx::Size pageSize) {
