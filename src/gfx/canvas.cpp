@@ -116,6 +116,10 @@ void Canvas::rasterSpan(std::int32_t y, std::int32_t x0, std::int32_t x1, Pixel 
     const auto n = static_cast<std::size_t>(x1 - x0);
     const auto mode = static_cast<Rop2Mode>(rop);
     if (mode == Rop2Mode::CopyPen) {
+        if (n < 8) {  // the pixels of a line or a shape's edge: no call for a few stores
+            for (std::size_t i = 0; i < n; ++i) row[i] = c;
+            return;
+        }
         kernels::fillSpan(row, n, c);
         return;
     }

@@ -163,6 +163,25 @@ void Canvas::rectangle(const Rect& rIn) {
     }
 }
 
+const Canvas::EllipseRows& Canvas::ellipseRowsFor(std::int64_t w, std::int64_t h) {
+    for (const EllipseRows& e : ellipseRows_)
+        if (e.w == w && e.h == h) return e;
+    constexpr std::size_t kKept = 8;
+    if (ellipseRows_.size() < kKept) ellipseRows_.emplace_back();
+    EllipseRows& e = ellipseRows_[nextEllipseSlot_++ % ellipseRows_.size()];
+    e.w = w;
+    e.h = h;
+    e.rows.resize(static_cast<std::size_t>(h));
+    for (std::int64_t y = 0; y < h; ++y) {
+        const auto r = raster::ellipseRow(w, h, y);
+        e.rows[static_cast<std::size_t>(y)] =
+            r ? std::make_pair(static_cast<std::int32_t>(r->first),
+                               static_cast<std::int32_t>(r->second))
+              : std::make_pair(1, 0);
+    }
+    return e;
+}
+
 void Canvas::ellipse(const Rect& rIn) {
     const Rect r = normalized(rIn);
     if (r.empty()) return;
@@ -193,18 +212,30 @@ void Canvas::ellipse(const Rect& rIn) {
     const std::int64_t yTop = std::max<std::int64_t>(t, clipBounds_.top);
     const std::int64_t yEnd = std::min<std::int64_t>(b, clipBounds_.bottom);
     if (yTop >= yEnd) return;
-    // The outer rows of the visible part and one row either side, each computed once (a
-    // one-pixel pen reads every row three times).
+    // The outer rows come from the table of the box's size, or, for boxes too large to keep,
+    // are computed once each for the visible part and one row either side (a one-pixel pen
+    // reads every row three times).
     using Extent = std::optional<std::pair<std::int64_t, std::int64_t>>;
-    std::vector<Extent> outerRows(static_cast<std::size_t>(yEnd - yTop + 2));
-    for (std::size_t k = 0; k < outerRows.size(); ++k)
-        outerRows[k] = row(outer, yTop - 1 + static_cast<std::int64_t>(k));
-    auto outerRow = [&](std::int64_t y) -> const Extent& {
-        return outerRows[static_cast<std::size_t>(y - yTop + 1)];
+    const std::int64_t ow = rr - l, oh = b - t;
+    const EllipseRows* table =
+        ow > 0 && ow <= 32767 && oh > 0 && oh <= 4096 ? &ellipseRowsFor(ow, oh) : nullptr;
+    std::vector<Extent> computed;
+    if (table == nullptr) {
+        computed.resize(static_cast<std::size_t>(yEnd - yTop + 2));
+        for (std::size_t k = 0; k < computed.size(); ++k)
+            computed[k] = row(outer, yTop - 1 + static_cast<std::int64_t>(k));
+    }
+    auto outerRow = [&](std::int64_t y) -> Extent {
+        if (table == nullptr) return computed[static_cast<std::size_t>(y - yTop + 1)];
+        const std::int64_t ry = y - t;
+        if (ry < 0 || ry >= oh) return std::nullopt;
+        const auto& e = table->rows[static_cast<std::size_t>(ry)];
+        if (e.first > e.second) return std::nullopt;
+        return std::make_pair(e.first + l, e.second + l);
     };
     for (std::int64_t y = yTop; y < yEnd; ++y) {
         const auto iy = static_cast<std::int32_t>(y);
-        const Extent& o = outerRow(y);
+        const Extent o = outerRow(y);
         if (!o) continue;
         if (nullPen) {
             brushSpan(iy, std::max<std::int64_t>(o->first, clipBounds_.left),
@@ -214,8 +245,8 @@ void Canvas::ellipse(const Rect& rIn) {
         // Interior of a one-pixel pen: pixels whose four neighbours are all inside.
         Extent in;
         if (w == 1) {
-            const Extent& up = outerRow(y - 1);
-            const Extent& down = outerRow(y + 1);
+            const Extent up = outerRow(y - 1);
+            const Extent down = outerRow(y + 1);
             if (up && down) {
                 const std::int64_t a = std::max({o->first + 1, up->first, down->first});
                 const std::int64_t c = std::min({o->second - 1, up->second, down->second});
