@@ -33,6 +33,26 @@ const gfx::Surface* PictureCache::surfaceFor(const document::Picture& picture) {
     return e.surface.get();
 }
 
+const std::vector<uint8_t>& PictureCache::blendTable(double o) {
+    for (const BlendTable& b : blends_)
+        if (b.opacity == o) return b.table;
+    constexpr size_t kKept = 4;
+    if (blends_.size() < kKept) blends_.emplace_back();
+    BlendTable& b = blends_[nextBlend_++ % blends_.size()];
+    b.opacity = o;
+    b.table.resize(256 * 256);
+    double keep[256], take[256];
+    for (int v = 0; v < 256; ++v) {
+        keep[v] = (1.0 - o) * v;
+        take[v] = o * v;
+    }
+    for (int d = 0; d < 256; ++d)
+        for (int p = 0; p < 256; ++p)
+            b.table[static_cast<size_t>(d) * 256 + p] =
+                static_cast<uint8_t>(static_cast<int>(keep[d] + take[p]));
+    return b.table;
+}
+
 void drawPicture(PaintContext& pc, const document::Picture& picture, int x, int y, bool keyed,
                  uint32_t key) {
     const gfx::Surface* s = pc.pictures.surfaceFor(picture);
@@ -120,13 +140,9 @@ void drawBlended(PaintContext& pc, const document::Picture& picture, const docum
     double o = std::clamp(opacity, 0.0, 1.0);
     if (!(o == o)) o = 0.0;  // NaN from a damaged record counts as fully transparent
     const bool useMask = mask != nullptr && !mask->empty();
-    // Without a mask every pixel has the same weight: both products of each channel come from
-    // tables (the same double values the blend computes, so the truncated sums are equal).
-    double keep[256], take[256];
-    for (int v = 0; v < 256; ++v) {
-        keep[v] = (1.0 - o) * v;
-        take[v] = o * v;
-    }
+    // Without a mask every pixel has the same weight: each channel is looked up in the table
+    // of that opacity (kept between repaints), which holds exactly what the arithmetic gives.
+    const uint8_t* table = useMask ? nullptr : pc.pictures.blendTable(o).data();
     const uint8_t kr = key & 0xFF, kg = (key >> 8) & 0xFF, kb = (key >> 16) & 0xFF;
     gfx::Surface& surface = pc.canvas.surface();
     const gfx::Point origin = pc.canvas.windowOrigin();
@@ -155,9 +171,9 @@ void drawBlended(PaintContext& pc, const document::Picture& picture, const docum
                     const int dr = (d >> 16) & 0xFF, dg = (d >> 8) & 0xFF, db = d & 0xFF;
                     int r, g, bl;
                     if (!useMask) {
-                        r = static_cast<int>(keep[dr] + take[p[0]]);
-                        g = static_cast<int>(keep[dg] + take[p[1]]);
-                        bl = static_cast<int>(keep[db] + take[p[2]]);
+                        r = table[dr * 256 + p[0]];
+                        g = table[dg * 256 + p[1]];
+                        bl = table[db * 256 + p[2]];
                     } else {
                         const double m = maskRow[((ox + i) % mask->width) * 3];
                         const double w = std::min(1.0, o * m / 255.0);

@@ -138,10 +138,19 @@ void Presenter::drawBackground(gfx::Canvas& canvas, Page& page, gfx::Size pageSi
 
 void Presenter::drawLayer(gfx::Canvas& canvas, Page& page) {
     // Objects are drawn by index: a painter never adds objects, but indices stay valid anyway.
+    // The repainted area's bounding box passes over most objects of a small repaint with four
+    // comparisons, before any other test (drawObject's own test against the clip gives the
+    // same answer for them, only dearer).
+    const gfx::Rect box = canvas.clipBox();
     for (size_t i = 0; i < page.objects.size(); ++i) {
         ObjectRecord& object = page.objects[i];
         if (object.isClone == 0) {
-            drawObject(canvas, object, 0, 0, false);
+            const document::Rect& r = object.rect;
+            const bool outside = object.kind != KIND_PLUGIN && r.right > r.left &&
+                                 r.bottom > r.top &&
+                                 (r.right <= box.left || r.left >= box.right ||
+                                  r.bottom <= box.top || r.top >= box.bottom);
+            if (!outside) drawObject(canvas, object, 0, 0, false);
             continue;
         }
         if (object.hidden != 0) continue;
