@@ -233,13 +233,44 @@ void Canvas::ellipse(const Rect& rIn) {
         if (e.first > e.second) return std::nullopt;
         return std::make_pair(e.first + l, e.second + l);
     };
+    // Under a clip of several rectangles, a row's visible spans are looked up once and serve
+    // its pen and brush parts alike (hatched brushes keep their own path).
+    const bool rowSpans = clip_.rects().size() > 1 && state_.brush.style != BrushStyle::Hatched;
+    const auto rop = static_cast<unsigned>(state_.rop2);
+    std::vector<std::pair<std::int32_t, std::int32_t>> spans;
+    auto fill = [&](std::int32_t iy, std::int64_t x0, std::int64_t x1, Pixel c) {
+        if (!rowSpans) {
+            fillDeviceSpan(iy, x0, x1, c);
+            return;
+        }
+        for (const auto& [sa, sb] : spans) {
+            const std::int64_t lo = std::max<std::int64_t>(sa, x0);
+            const std::int64_t hi = std::min<std::int64_t>(sb, x1);
+            if (lo < hi)
+                rasterSpan(iy, static_cast<std::int32_t>(lo), static_cast<std::int32_t>(hi), c,
+                           rop);
+        }
+    };
+    auto fillBrush = [&](std::int32_t iy, std::int64_t x0, std::int64_t x1) {
+        if (!rowSpans) {
+            brushSpan(iy, x0, x1, state_.brush);
+            return;
+        }
+        if (state_.brush.style == BrushStyle::Solid) fill(iy, x0, x1, toPixel(state_.brush.color));
+    };
     for (std::int64_t y = yTop; y < yEnd; ++y) {
         const auto iy = static_cast<std::int32_t>(y);
         const Extent o = outerRow(y);
         if (!o) continue;
+        if (rowSpans) {
+            spans.clear();
+            clip_.forEachSpan(
+                iy, clipBounds_.left, clipBounds_.right,
+                [&](std::int32_t sa, std::int32_t sb) { spans.emplace_back(sa, sb); });
+        }
         if (nullPen) {
-            brushSpan(iy, std::max<std::int64_t>(o->first, clipBounds_.left),
-                      std::min<std::int64_t>(o->second + 1, clipBounds_.right), state_.brush);
+            fillBrush(iy, std::max<std::int64_t>(o->first, clipBounds_.left),
+                      std::min<std::int64_t>(o->second + 1, clipBounds_.right));
             continue;
         }
         // Interior of a one-pixel pen: pixels whose four neighbours are all inside.
@@ -256,13 +287,13 @@ void Canvas::ellipse(const Rect& rIn) {
             in = row(inner, y);
         }
         if (!in) {
-            fillDeviceSpan(iy, o->first, o->second + 1, pc);
+            fill(iy, o->first, o->second + 1, pc);
             continue;
         }
-        fillDeviceSpan(iy, o->first, in->first, pc);
-        brushSpan(iy, std::max<std::int64_t>(in->first, clipBounds_.left),
-                  std::min<std::int64_t>(in->second + 1, clipBounds_.right), state_.brush);
-        fillDeviceSpan(iy, in->second + 1, o->second + 1, pc);
+        fill(iy, o->first, in->first, pc);
+        fillBrush(iy, std::max<std::int64_t>(in->first, clipBounds_.left),
+                  std::min<std::int64_t>(in->second + 1, clipBounds_.right));
+        fill(iy, in->second + 1, o->second + 1, pc);
     }
 }
 

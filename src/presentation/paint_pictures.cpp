@@ -160,6 +160,22 @@ void drawBlended(PaintContext& pc, const document::Picture& picture, const docum
         gfx::Pixel* out = surface.row(static_cast<int32_t>(devY));
         clip.forEachSpan(
             static_cast<int32_t>(devY), devLeft, devLeft + vis.width(), [&](int32_t a, int32_t b) {
+                if (!useMask) {
+                    for (int32_t dx = a; dx < b; ++dx) {
+                        const uint8_t* p = row + (dx - devLeft) * 3;
+                        const gfx::Pixel d = out[dx];
+                        if (keyed && p[0] == kr && p[1] == kg && p[2] == kb) {
+                            out[dx] = d & 0xFFFFFF;
+                            continue;
+                        }
+                        out[dx] =
+                            (static_cast<gfx::Pixel>(table[((d >> 16) & 0xFF) * 256 + p[0]])
+                             << 16) |
+                            (static_cast<gfx::Pixel>(table[((d >> 8) & 0xFF) * 256 + p[1]]) << 8) |
+                            table[(d & 0xFF) * 256 + p[2]];
+                    }
+                    return;
+                }
                 for (int32_t dx = a; dx < b; ++dx) {
                     const int64_t i = dx - devLeft;
                     const uint8_t* p = row + i * 3;
@@ -169,18 +185,11 @@ void drawBlended(PaintContext& pc, const document::Picture& picture, const docum
                         continue;
                     }
                     const int dr = (d >> 16) & 0xFF, dg = (d >> 8) & 0xFF, db = d & 0xFF;
-                    int r, g, bl;
-                    if (!useMask) {
-                        r = table[dr * 256 + p[0]];
-                        g = table[dg * 256 + p[1]];
-                        bl = table[db * 256 + p[2]];
-                    } else {
-                        const double m = maskRow[((ox + i) % mask->width) * 3];
-                        const double w = std::min(1.0, o * m / 255.0);
-                        r = static_cast<int>((1.0 - w) * dr + w * p[0]);
-                        g = static_cast<int>((1.0 - w) * dg + w * p[1]);
-                        bl = static_cast<int>((1.0 - w) * db + w * p[2]);
-                    }
+                    const double m = maskRow[((ox + i) % mask->width) * 3];
+                    const double w = std::min(1.0, o * m / 255.0);
+                    const int r = static_cast<int>((1.0 - w) * dr + w * p[0]);
+                    const int g = static_cast<int>((1.0 - w) * dg + w * p[1]);
+                    const int bl = static_cast<int>((1.0 - w) * db + w * p[2]);
                     out[dx] = (static_cast<gfx::Pixel>(static_cast<uint8_t>(r)) << 16) |
                               (static_cast<gfx::Pixel>(static_cast<uint8_t>(g)) << 8) |
                               static_cast<uint8_t>(bl);

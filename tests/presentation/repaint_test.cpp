@@ -58,9 +58,9 @@ void fillBusyPage(Harness& h) {
     fixed.styleD = 1;
     const int shapes[4] = {KIND_RECTANGLE, KIND_ELLIPSE, KIND_LINE, KIND_POLYGON};
     for (int i = 0; i < 12; ++i) {
-        document::ObjectRecord& s = add(page, shapes[i % 4], "Shape" + std::to_string(i),
-                                        {15 + (i % 6) * 30, 30 + (i / 6) * 50,
-                                         15 + (i % 6) * 30 + 45, 30 + (i / 6) * 50 + 35});
+        document::ObjectRecord& s = add(
+            page, shapes[i % 4], "Shape" + std::to_string(i),
+            {15 + (i % 6) * 30, 30 + (i / 6) * 50, 15 + (i % 6) * 30 + 45, 30 + (i / 6) * 50 + 35});
         s.styleA = i % 4;
         s.styleB = i % 2;
         s.colour1 = 0x2040A0 + i * 0x0B0907;
@@ -113,18 +113,18 @@ TEST(Repaint, SmallAreasGiveTheFullRepaintsPixels) {
     h.render();  // texts size themselves on the first drawing
     const gfx::Surface full = h.render();
     const gfx::Rect areas[] = {
-        {0, 0, 200, 150},       // everything
-        {0, 0, 1, 1},           // one pixel
-        {12, 12, 40, 30},       // inside the first text, over shapes
-        {45, 35, 110, 95},      // master ellipse, blended picture, master layer rectangle
-        {59, 69, 75, 90},       // the smooth text's edge
-        {100, 55, 101, 150},    // a one-pixel column across everything
-        {0, 100, 200, 101},     // a one-pixel row across everything
-        {145, 0, 200, 150},     // the background picture's right edge, layer picture, button
-        {-50, -50, 30, 30},     // partly outside the window
-        {190, 140, 400, 400},   // the bottom right corner and beyond
-        {149, 109, 151, 111},   // the corner of the background picture
-        {33, 103, 37, 107},     // inside the keyed picture
+        {0, 0, 200, 150},      // everything
+        {0, 0, 1, 1},          // one pixel
+        {12, 12, 40, 30},      // inside the first text, over shapes
+        {45, 35, 110, 95},     // master ellipse, blended picture, master layer rectangle
+        {59, 69, 75, 90},      // the smooth text's edge
+        {100, 55, 101, 150},   // a one-pixel column across everything
+        {0, 100, 200, 101},    // a one-pixel row across everything
+        {145, 0, 200, 150},    // the background picture's right edge, layer picture, button
+        {-50, -50, 30, 30},    // partly outside the window
+        {190, 140, 400, 400},  // the bottom right corner and beyond
+        {149, 109, 151, 111},  // the corner of the background picture
+        {33, 103, 37, 107},    // inside the keyed picture
     };
     for (const gfx::Rect& area : areas) {
         gfx::Surface frame(200, 150, 0x123456);
@@ -148,7 +148,7 @@ TEST(Repaint, SmallAreasGiveTheFullRepaintsPixels) {
 TEST(Repaint, TextLinesFollowChangesOfTextFontAndSize) {
     struct Change {
         const char* what;
-        const char* script;                               // run on the drawn page
+        const char* script;                                // run on the drawn page
         std::function<void(document::ObjectRecord&)> set;  // the same change made directly
     };
     const Change changes[] = {
@@ -157,7 +157,9 @@ TEST(Repaint, TextLinesFollowChangesOfTextFontAndSize) {
         {"LoadText", "LoadText(\"T\",\"STRING:two\\nlines\")",
          [](document::ObjectRecord& o) { o.text = "two\\nlines"; }},
         {"MoveObject with a size", "MoveObject(\"F\",\"20,60,170,30\")",
-         [](document::ObjectRecord& o) { o.rect = {20, 60, 190, 90}; }},
+         [](document::ObjectRecord& o) {
+             o.rect = {20, 60, 190, 90};
+         }},
         {"font size", nullptr, [](document::ObjectRecord& o) { o.font.height = 28; }},
         {"font style", nullptr,
          [](document::ObjectRecord& o) {
