@@ -97,6 +97,19 @@ void Canvas::penLine(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int
     }
     // Visit only pixels whose pen footprint can reach the clip box.
     const Rect reach = inflate(clipBounds_, w, w);
+    if (!styled && w == 1 && clip_.rects().size() == 1) {
+        // A plain one-pixel pen under a rectangular clip: each pixel inside the clip box is
+        // stored directly.
+        const Pixel color = toPixel(pen.color);
+        const auto rop = static_cast<unsigned>(state_.rop2);
+        const Rect box = clipBounds_;
+        raster::linePixels(x0, y0, x1, y1, reach,
+                           [&](std::int32_t x, std::int32_t y, std::int64_t) {
+                               if (x >= box.left && x < box.right && y >= box.top && y < box.bottom)
+                                   rasterSpan(y, x, x + 1, color, rop);
+                           });
+        return;
+    }
     raster::linePixels(x0, y0, x1, y1, reach, [&](std::int32_t x, std::int32_t y, std::int64_t i) {
         penPixel(x, y, i, styled);
     });
