@@ -225,27 +225,26 @@ void Canvas::ellipse(const Rect& rIn) {
     const std::int64_t yTop = std::max<std::int64_t>(t, clipBounds_.top);
     const std::int64_t yEnd = std::min<std::int64_t>(b, clipBounds_.bottom);
     if (yTop >= yEnd) return;
-    // The outer rows come from the table of the box's size, or, for boxes too large to keep,
-    // are computed once each for the visible part and one row either side (a one-pixel pen
-    // reads every row three times).
+    // The outer rows of the visible part and one row either side, [first, last] (first > last:
+    // the row misses the ellipse), from the table of the box's size or, for boxes too large to
+    // keep, computed once each (a one-pixel pen reads every row three times).
     using Extent = std::optional<std::pair<std::int64_t, std::int64_t>>;
     const std::int64_t ow = rr - l, oh = b - t;
     const EllipseRows* table =
         ow > 0 && ow <= 32767 && oh > 0 && oh <= 4096 ? &ellipseRowsFor(ow, oh) : nullptr;
-    std::vector<Extent> computed;
-    if (table == nullptr) {
-        computed.resize(static_cast<std::size_t>(yEnd - yTop + 2));
-        for (std::size_t k = 0; k < computed.size(); ++k)
-            computed[k] = row(outer, yTop - 1 + static_cast<std::int64_t>(k));
-    }
-    auto outerRow = [&](std::int64_t y) -> Extent {
-        if (table == nullptr) return computed[static_cast<std::size_t>(y - yTop + 1)];
+    std::vector<std::pair<std::int64_t, std::int64_t>> rows(
+        static_cast<std::size_t>(yEnd - yTop + 2), {1, 0});
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const std::int64_t y = yTop - 1 + static_cast<std::int64_t>(k);
+        if (table == nullptr) {
+            if (const Extent e = row(outer, y)) rows[k] = *e;
+            continue;
+        }
         const std::int64_t ry = y - t;
-        if (ry < 0 || ry >= oh) return std::nullopt;
+        if (ry < 0 || ry >= oh) continue;
         const auto& e = table->rows[static_cast<std::size_t>(ry)];
-        if (e.first > e.second) return std::nullopt;
-        return std::make_pair(e.first + l, e.second + l);
-    };
+        if (e.first <= e.second) rows[k] = {e.first + l, e.second + l};
+    }
     // Under a clip of several rectangles, a row's visible spans are looked up once and serve
     // its pen and brush parts alike (hatched brushes keep their own path).
     const bool rowSpans = clip_.rects().size() > 1 && state_.brush.style != BrushStyle::Hatched;
@@ -273,8 +272,9 @@ void Canvas::ellipse(const Rect& rIn) {
     };
     for (std::int64_t y = yTop; y < yEnd; ++y) {
         const auto iy = static_cast<std::int32_t>(y);
-        const Extent o = outerRow(y);
-        if (!o) continue;
+        const std::size_t k = static_cast<std::size_t>(y - yTop + 1);
+        const auto& o = rows[k];
+        if (o.first > o.second) continue;
         if (rowSpans) {
             spans.clear();
             clip_.forEachSpan(
@@ -282,31 +282,31 @@ void Canvas::ellipse(const Rect& rIn) {
                 [&](std::int32_t sa, std::int32_t sb) { spans.emplace_back(sa, sb); });
         }
         if (nullPen) {
-            fillBrush(iy, std::max<std::int64_t>(o->first, clipBounds_.left),
-                      std::min<std::int64_t>(o->second + 1, clipBounds_.right));
+            fillBrush(iy, std::max<std::int64_t>(o.first, clipBounds_.left),
+                      std::min<std::int64_t>(o.second + 1, clipBounds_.right));
             continue;
         }
         // Interior of a one-pixel pen: pixels whose four neighbours are all inside.
         Extent in;
         if (w == 1) {
-            const Extent up = outerRow(y - 1);
-            const Extent down = outerRow(y + 1);
-            if (up && down) {
-                const std::int64_t a = std::max({o->first + 1, up->first, down->first});
-                const std::int64_t c = std::min({o->second - 1, up->second, down->second});
+            const auto& up = rows[k - 1];
+            const auto& down = rows[k + 1];
+            if (up.first <= up.second && down.first <= down.second) {
+                const std::int64_t a = std::max({o.first + 1, up.first, down.first});
+                const std::int64_t c = std::min({o.second - 1, up.second, down.second});
                 if (a <= c) in = std::make_pair(a, c);
             }
         } else if (hasInner) {
             in = row(inner, y);
         }
         if (!in) {
-            fill(iy, o->first, o->second + 1, pc);
+            fill(iy, o.first, o.second + 1, pc);
             continue;
         }
-        fill(iy, o->first, in->first, pc);
+        fill(iy, o.first, in->first, pc);
         fillBrush(iy, std::max<std::int64_t>(in->first, clipBounds_.left),
                   std::min<std::int64_t>(in->second + 1, clipBounds_.right));
-        fill(iy, in->second + 1, o->second + 1, pc);
+        fill(iy, in->second + 1, o.second + 1, pc);
     }
 }
 
