@@ -49,18 +49,32 @@ Canvas::Canvas(Surface& target, SystemColors colors, SystemMetrics metrics)
     updateClip();
 }
 
-void Canvas::save() { saved_.push_back(state_); }
+void Canvas::save() { saved_.push_back({state_, clip_, clipBounds_, target_->bounds()}); }
 
 void Canvas::restore() {
     if (saved_.empty()) return;
-    state_ = std::move(saved_.back());
+    Saved& saved = saved_.back();
+    state_ = std::move(saved.state);
+    // The clip as it was, unless the surface changed size since (then it is worked out again).
+    if (saved.surfaceBounds == target_->bounds()) {
+        clip_ = std::move(saved.clip);
+        clipBounds_ = saved.clipBounds;
+        saved_.pop_back();
+        return;
+    }
     saved_.pop_back();
     updateClip();
 }
 
 void Canvas::updateClip() {
-    clip_ = Region(target_->bounds());
-    if (state_.userClip) clip_ = clip_.intersected(*state_.userClip);
+    const Rect surface = target_->bounds();
+    if (state_.userClip &&
+        intersect(state_.userClip->bounds(), surface) == state_.userClip->bounds())
+        clip_ = *state_.userClip;  // already inside the surface: the intersection is itself
+    else if (state_.userClip)
+        clip_ = Region(surface).intersected(*state_.userClip);
+    else
+        clip_ = Region(surface);
     clipBounds_ = clip_.bounds();
 }
 
@@ -102,6 +116,10 @@ void Canvas::rasterSpan(std::int32_t y, std::int32_t x0, std::int32_t x1, Pixel 
     const auto n = static_cast<std::size_t>(x1 - x0);
     const auto mode = static_cast<Rop2Mode>(rop);
     if (mode == Rop2Mode::CopyPen) {
+        if (n < 8) {  // the pixels of a line or a shape's edge: no call for a few stores
+            for (std::size_t i = 0; i < n; ++i) row[i] = c;
+            return;
+        }
         kernels::fillSpan(row, n, c);
         return;
     }
@@ -111,6 +129,14 @@ void Canvas::rasterSpan(std::int32_t y, std::int32_t x0, std::int32_t x1, Pixel 
 void Canvas::fillDeviceSpan(std::int32_t y, std::int64_t x0, std::int64_t x1, Pixel color) {
     if (y < clipBounds_.top || y >= clipBounds_.bottom || x1 <= x0) return;
     const unsigned rop = static_cast<unsigned>(state_.rop2);
+    if (clip_.rects().size() == 1) {
+        // A rectangular clip is its bounding box: no search for the row's rectangles.
+        const std::int64_t a = std::max<std::int64_t>(x0, clipBounds_.left);
+        const std::int64_t b = std::min<std::int64_t>(x1, clipBounds_.right);
+        if (a < b)
+            rasterSpan(y, static_cast<std::int32_t>(a), static_cast<std::int32_t>(b), color, rop);
+        return;
+    }
     clip_.forEachSpan(y, x0, x1,
                       [&](std::int32_t a, std::int32_t b) { rasterSpan(y, a, b, color, rop); });
 }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "gfx/font.h"
@@ -177,7 +178,24 @@ private:
     SystemColors colors_;
     SystemMetrics sysMetrics_;
     State state_;
-    std::vector<State> saved_;
+    // Row extents [first, last] of an ellipse in a w x h box at the origin (first > last: the
+    // row misses it). They depend on nothing but the size, so the last few sizes are kept.
+    struct EllipseRows {
+        std::int64_t w = 0, h = 0;
+        std::vector<std::pair<std::int32_t, std::int32_t>> rows;
+    };
+    const EllipseRows& ellipseRowsFor(std::int64_t w, std::int64_t h);
+    std::vector<EllipseRows> ellipseRows_;
+    std::size_t nextEllipseSlot_ = 0;
+
+    // A saved state with the clip it gave, so that restoring needs no region arithmetic.
+    struct Saved {
+        State state;
+        Region clip;
+        Rect clipBounds;
+        Rect surfaceBounds;
+    };
+    std::vector<Saved> saved_;
     Region clip_;      // device coordinates, limited to the surface
     Rect clipBounds_;  // bounding box of clip_
 };

@@ -1,5 +1,6 @@
 // Lines and shapes: pens, rectangles, ellipses and polygons.
 #include <algorithm>
+#include <vector>
 
 #include "gfx/canvas.h"
 #include "gfx/raster.h"
@@ -77,8 +78,38 @@ void Canvas::penLine(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int
     if (pen.style == PenStyle::Null || clip_.empty()) return;
     const bool styled = patternFor(pen.style) != nullptr;
     const std::int32_t w = styled ? 1 : penWidth(pen);
+    if (!styled && w == 1 && (y0 == y1 || x0 == x1) && (x0 != x1 || y0 != y1)) {
+        // A level or upright line of a plain one-pixel pen is one span, or one pixel a row:
+        // the same pixels the stepping below visits (the last one left out).
+        const Pixel color = toPixel(pen.color);
+        if (y0 == y1) {
+            if (y0 < clipBounds_.top || y0 >= clipBounds_.bottom) return;
+            const std::int64_t a = x1 > x0 ? x0 : x1 + 1, b = x1 > x0 ? x1 : x0 + 1;
+            fillDeviceSpan(static_cast<std::int32_t>(y0), a, b, color);
+            return;
+        }
+        if (x0 < clipBounds_.left || x0 >= clipBounds_.right) return;
+        const std::int64_t a = std::max<std::int64_t>(y1 > y0 ? y0 : y1 + 1, clipBounds_.top);
+        const std::int64_t b = std::min<std::int64_t>(y1 > y0 ? y1 : y0 + 1, clipBounds_.bottom);
+        for (std::int64_t y = a; y < b; ++y)
+            fillDeviceSpan(static_cast<std::int32_t>(y), x0, x0 + 1, color);
+        return;
+    }
     // Visit only pixels whose pen footprint can reach the clip box.
     const Rect reach = inflate(clipBounds_, w, w);
+    if (!styled && w == 1 && clip_.rects().size() == 1) {
+        // A plain one-pixel pen under a rectangular clip: each pixel inside the clip box is
+        // stored directly.
+        const Pixel color = toPixel(pen.color);
+        const auto rop = static_cast<unsigned>(state_.rop2);
+        const Rect box = clipBounds_;
+        raster::linePixels(x0, y0, x1, y1, reach,
+                           [&](std::int32_t x, std::int32_t y, std::int64_t) {
+                               if (x >= box.left && x < box.right && y >= box.top && y < box.bottom)
+                                   rasterSpan(y, x, x + 1, color, rop);
+                           });
+        return;
+    }
     raster::linePixels(x0, y0, x1, y1, reach, [&](std::int32_t x, std::int32_t y, std::int64_t i) {
         penPixel(x, y, i, styled);
     });
@@ -145,6 +176,25 @@ void Canvas::rectangle(const Rect& rIn) {
     }
 }
 
+const Canvas::EllipseRows& Canvas::ellipseRowsFor(std::int64_t w, std::int64_t h) {
+    for (const EllipseRows& e : ellipseRows_)
+        if (e.w == w && e.h == h) return e;
+    constexpr std::size_t kKept = 8;
+    if (ellipseRows_.size() < kKept) ellipseRows_.emplace_back();
+    EllipseRows& e = ellipseRows_[nextEllipseSlot_++ % ellipseRows_.size()];
+    e.w = w;
+    e.h = h;
+    e.rows.resize(static_cast<std::size_t>(h));
+    for (std::int64_t y = 0; y < h; ++y) {
+        const auto r = raster::ellipseRow(w, h, y);
+        e.rows[static_cast<std::size_t>(y)] =
+            r ? std::make_pair(static_cast<std::int32_t>(r->first),
+                               static_cast<std::int32_t>(r->second))
+              : std::make_pair(1, 0);
+    }
+    return e;
+}
+
 void Canvas::ellipse(const Rect& rIn) {
     const Rect r = normalized(rIn);
     if (r.empty()) return;
@@ -174,35 +224,89 @@ void Canvas::ellipse(const Rect& rIn) {
     const Pixel pc = toPixel(pen.color);
     const std::int64_t yTop = std::max<std::int64_t>(t, clipBounds_.top);
     const std::int64_t yEnd = std::min<std::int64_t>(b, clipBounds_.bottom);
+    if (yTop >= yEnd) return;
+    // The outer rows of the visible part and one row either side, [first, last] (first > last:
+    // the row misses the ellipse), from the table of the box's size or, for boxes too large to
+    // keep, computed once each (a one-pixel pen reads every row three times).
+    using Extent = std::optional<std::pair<std::int64_t, std::int64_t>>;
+    const std::int64_t ow = rr - l, oh = b - t;
+    const EllipseRows* table =
+        ow > 0 && ow <= 32767 && oh > 0 && oh <= 4096 ? &ellipseRowsFor(ow, oh) : nullptr;
+    std::vector<std::pair<std::int64_t, std::int64_t>> rows(
+        static_cast<std::size_t>(yEnd - yTop + 2), {1, 0});
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const std::int64_t y = yTop - 1 + static_cast<std::int64_t>(k);
+        if (table == nullptr) {
+            if (const Extent e = row(outer, y)) rows[k] = *e;
+            continue;
+        }
+        const std::int64_t ry = y - t;
+        if (ry < 0 || ry >= oh) continue;
+        const auto& e = table->rows[static_cast<std::size_t>(ry)];
+        if (e.first <= e.second) rows[k] = {e.first + l, e.second + l};
+    }
+    // Under a clip of several rectangles, a row's visible spans are looked up once and serve
+    // its pen and brush parts alike (hatched brushes keep their own path).
+    const bool rowSpans = clip_.rects().size() > 1 && state_.brush.style != BrushStyle::Hatched;
+    const auto rop = static_cast<unsigned>(state_.rop2);
+    std::vector<std::pair<std::int32_t, std::int32_t>> spans;
+    auto fill = [&](std::int32_t iy, std::int64_t x0, std::int64_t x1, Pixel c) {
+        if (!rowSpans) {
+            fillDeviceSpan(iy, x0, x1, c);
+            return;
+        }
+        for (const auto& [sa, sb] : spans) {
+            const std::int64_t lo = std::max<std::int64_t>(sa, x0);
+            const std::int64_t hi = std::min<std::int64_t>(sb, x1);
+            if (lo < hi)
+                rasterSpan(iy, static_cast<std::int32_t>(lo), static_cast<std::int32_t>(hi), c,
+                           rop);
+        }
+    };
+    auto fillBrush = [&](std::int32_t iy, std::int64_t x0, std::int64_t x1) {
+        if (!rowSpans) {
+            brushSpan(iy, x0, x1, state_.brush);
+            return;
+        }
+        if (state_.brush.style == BrushStyle::Solid) fill(iy, x0, x1, toPixel(state_.brush.color));
+    };
     for (std::int64_t y = yTop; y < yEnd; ++y) {
         const auto iy = static_cast<std::int32_t>(y);
-        const auto o = row(outer, y);
-        if (!o) continue;
+        const std::size_t k = static_cast<std::size_t>(y - yTop + 1);
+        const auto& o = rows[k];
+        if (o.first > o.second) continue;
+        if (rowSpans) {
+            spans.clear();
+            clip_.forEachSpan(
+                iy, clipBounds_.left, clipBounds_.right,
+                [&](std::int32_t sa, std::int32_t sb) { spans.emplace_back(sa, sb); });
+        }
         if (nullPen) {
-            brushSpan(iy, std::max<std::int64_t>(o->first, clipBounds_.left),
-                      std::min<std::int64_t>(o->second + 1, clipBounds_.right), state_.brush);
+            fillBrush(iy, std::max<std::int64_t>(o.first, clipBounds_.left),
+                      std::min<std::int64_t>(o.second + 1, clipBounds_.right));
             continue;
         }
         // Interior of a one-pixel pen: pixels whose four neighbours are all inside.
-        std::optional<std::pair<std::int64_t, std::int64_t>> in;
+        Extent in;
         if (w == 1) {
-            const auto up = row(outer, y - 1), down = row(outer, y + 1);
-            if (up && down) {
-                const std::int64_t a = std::max({o->first + 1, up->first, down->first});
-                const std::int64_t c = std::min({o->second - 1, up->second, down->second});
+            const auto& up = rows[k - 1];
+            const auto& down = rows[k + 1];
+            if (up.first <= up.second && down.first <= down.second) {
+                const std::int64_t a = std::max({o.first + 1, up.first, down.first});
+                const std::int64_t c = std::min({o.second - 1, up.second, down.second});
                 if (a <= c) in = std::make_pair(a, c);
             }
         } else if (hasInner) {
             in = row(inner, y);
         }
         if (!in) {
-            fillDeviceSpan(iy, o->first, o->second + 1, pc);
+            fill(iy, o.first, o.second + 1, pc);
             continue;
         }
-        fillDeviceSpan(iy, o->first, in->first, pc);
-        brushSpan(iy, std::max<std::int64_t>(in->first, clipBounds_.left),
-                  std::min<std::int64_t>(in->second + 1, clipBounds_.right), state_.brush);
-        fillDeviceSpan(iy, in->second + 1, o->second + 1, pc);
+        fill(iy, o.first, in->first, pc);
+        fillBrush(iy, std::max<std::int64_t>(in->first, clipBounds_.left),
+                  std::min<std::int64_t>(in->second + 1, clipBounds_.right));
+        fill(iy, in->second + 1, o.second + 1, pc);
     }
 }
 

@@ -75,6 +75,18 @@ void Canvas::drawGlyphRun(std::int64_t x, std::int64_t y, const std::u32string& 
         return;
 
     const Pixel ink = toPixel(state_.textColor);
+    // The visible parts of a row's span: a rectangular clip needs no search for them.
+    const bool rectClip = clip_.rects().size() == 1;
+    auto clipped = [&](std::int32_t yy, std::int64_t x0, std::int64_t x1, auto&& f) {
+        if (!rectClip) {
+            clip_.forEachSpan(yy, x0, x1, f);
+            return;
+        }
+        if (yy < clipBounds_.top || yy >= clipBounds_.bottom) return;
+        const std::int64_t a = std::max<std::int64_t>(x0, clipBounds_.left);
+        const std::int64_t b = std::min<std::int64_t>(x1, clipBounds_.right);
+        if (a < b) f(static_cast<std::int32_t>(a), static_cast<std::int32_t>(b));
+    };
     auto solid = [&](Pixel p) {
         return [this, p](std::int32_t yy, std::int32_t x0, std::int32_t x1) {
             clip_.forEachSpan(yy, x0, x1, [&](std::int32_t a0, std::int32_t a1) {
@@ -107,7 +119,7 @@ void Canvas::drawGlyphRun(std::int64_t x, std::int64_t y, const std::u32string& 
         for (std::int64_t yy = y0; yy < y1; ++yy) {
             const std::uint8_t* m = g.mask.data() + (yy - gy) * g.width;
             const auto iy = static_cast<std::int32_t>(yy);
-            clip_.forEachSpan(iy, gx, gx + g.width, [&](std::int32_t a0, std::int32_t a1) {
+            clipped(iy, gx, gx + g.width, [&](std::int32_t a0, std::int32_t a1) {
                 kernels::maskSpan(target_->row(iy) + a0, m + (a0 - gx),
                                   static_cast<std::size_t>(a1 - a0), ink);
             });

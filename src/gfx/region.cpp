@@ -167,9 +167,22 @@ void Region::offset(std::int64_t dx, std::int64_t dy) {
         *this = fromRects(moved);
 }
 
+namespace {
+
+bool holds(const Rect& outer, const Rect& inner) {
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+}  // namespace
+
 Region Region::combine(const Region& a, const Region& b, Op op) {
     // Fast paths.
     if (op == Op::Intersect && (a.empty() || b.empty())) return {};
+    // A rectangle holding the whole of the other region leaves it as it is (regions are kept in
+    // one canonical form, so the copy is exactly what the band sweep would build).
+    if (op == Op::Intersect && a.rects_.size() == 1 && holds(a.rects_[0], b.bounds())) return b;
+    if (op == Op::Intersect && b.rects_.size() == 1 && holds(b.rects_[0], a.bounds())) return a;
     if (op == Op::Subtract && (a.empty() || b.empty())) return a;
     if ((op == Op::Union || op == Op::Xor) && a.empty()) return b;
     if ((op == Op::Union || op == Op::Xor) && b.empty()) return a;

@@ -33,6 +33,26 @@ const gfx::Surface* PictureCache::surfaceFor(const document::Picture& picture) {
     return e.surface.get();
 }
 
+const std::vector<uint8_t>& PictureCache::blendTable(double o) {
+    for (const BlendTable& b : blends_)
+        if (b.opacity == o) return b.table;
+    constexpr size_t kKept = 4;
+    if (blends_.size() < kKept) blends_.emplace_back();
+    BlendTable& b = blends_[nextBlend_++ % blends_.size()];
+    b.opacity = o;
+    b.table.resize(256 * 256);
+    double keep[256], take[256];
+    for (int v = 0; v < 256; ++v) {
+        keep[v] = (1.0 - o) * v;
+        take[v] = o * v;
+    }
+    for (int d = 0; d < 256; ++d)
+        for (int p = 0; p < 256; ++p)
+            b.table[static_cast<size_t>(d) * 256 + p] =
+                static_cast<uint8_t>(static_cast<int>(keep[d] + take[p]));
+    return b.table;
+}
+
 void drawPicture(PaintContext& pc, const document::Picture& picture, int x, int y, bool keyed,
                  uint32_t key) {
     const gfx::Surface* s = pc.pictures.surfaceFor(picture);
@@ -110,36 +130,72 @@ void pictureRule(PaintContext& pc, DrawTarget& t) {
 void drawBlended(PaintContext& pc, const document::Picture& picture, const document::Picture* mask,
                  int x, int y, double opacity, bool keyed, uint32_t key) {
     if (picture.empty()) return;
-    // Only the visible part is captured and blended; the arithmetic is per pixel, so the
-    // result is the same as blending the whole picture.
+    // Only the visible part is blended, in place, span by span through the clip; the
+    // arithmetic is blendPicture's, per pixel, so the result is the same as blending the whole
+    // picture over a capture of the page and copying it back.
     const gfx::Rect vis = visiblePart(pc.canvas, x, y, picture.width, picture.height);
     if (vis.empty()) return;
-    const int w = static_cast<int>(vis.width()), h = static_cast<int>(vis.height());
-    const int ox = static_cast<int>(static_cast<int64_t>(vis.left) - x);
-    const int oy = static_cast<int>(static_cast<int64_t>(vis.top) - y);
-    std::vector<uint8_t> background = capture(pc.canvas, vis.left, vis.top, w, h);
-    // The visible window of the picture (and of the repeating mask) as views.
-    std::vector<uint8_t> part(static_cast<size_t>(w) * h * 3);
-    for (int j = 0; j < h; ++j)
-        std::copy_n(picture.rgb.data() + (static_cast<size_t>(oy + j) * picture.width + ox) * 3,
-                    static_cast<size_t>(w) * 3, part.data() + static_cast<size_t>(j) * w * 3);
-    RgbView maskView;
-    std::vector<uint8_t> shiftedMask;
-    if (mask != nullptr && !mask->empty()) {
-        shiftedMask.resize(static_cast<size_t>(w) * h * 3);
-        for (int j = 0; j < h; ++j)
-            for (int i = 0; i < w; ++i) {
-                const size_t from = (static_cast<size_t>((oy + j) % mask->height) * mask->width +
-                                     (ox + i) % mask->width) *
-                                    3;
-                std::copy_n(mask->rgb.data() + from, 3,
-                            shiftedMask.data() + (static_cast<size_t>(j) * w + i) * 3);
-            }
-        maskView = RgbView{w, h, shiftedMask.data()};
+    const int64_t ox = static_cast<int64_t>(vis.left) - x;
+    const int64_t oy = static_cast<int64_t>(vis.top) - y;
+    double o = std::clamp(opacity, 0.0, 1.0);
+    if (!(o == o)) o = 0.0;  // NaN from a damaged record counts as fully transparent
+    const bool useMask = mask != nullptr && !mask->empty();
+    // Without a mask every pixel has the same weight: each channel is looked up in the table
+    // of that opacity (kept between repaints), which holds exactly what the arithmetic gives.
+    const uint8_t* table = useMask ? nullptr : pc.pictures.blendTable(o).data();
+    const uint8_t kr = key & 0xFF, kg = (key >> 8) & 0xFF, kb = (key >> 16) & 0xFF;
+    gfx::Surface& surface = pc.canvas.surface();
+    const gfx::Point origin = pc.canvas.windowOrigin();
+    const gfx::Region& clip = pc.canvas.effectiveClip();
+    const int64_t devLeft = static_cast<int64_t>(vis.left) - origin.x;
+    for (int64_t j = 0; j < vis.height(); ++j) {
+        const int64_t devY = static_cast<int64_t>(vis.top) + j - origin.y;
+        if (devY < 0 || devY >= surface.height()) continue;
+        const uint8_t* row =
+            picture.rgb.data() + (static_cast<size_t>(oy + j) * picture.width + ox) * 3;
+        const uint8_t* maskRow =
+            useMask
+                ? mask->rgb.data() + static_cast<size_t>((oy + j) % mask->height) * mask->width * 3
+                : nullptr;
+        gfx::Pixel* out = surface.row(static_cast<int32_t>(devY));
+        clip.forEachSpan(
+            static_cast<int32_t>(devY), devLeft, devLeft + vis.width(), [&](int32_t a, int32_t b) {
+                if (!useMask) {
+                    for (int32_t dx = a; dx < b; ++dx) {
+                        const uint8_t* p = row + (dx - devLeft) * 3;
+                        const gfx::Pixel d = out[dx];
+                        if (keyed && p[0] == kr && p[1] == kg && p[2] == kb) {
+                            out[dx] = d & 0xFFFFFF;
+                            continue;
+                        }
+                        out[dx] =
+                            (static_cast<gfx::Pixel>(table[((d >> 16) & 0xFF) * 256 + p[0]])
+                             << 16) |
+                            (static_cast<gfx::Pixel>(table[((d >> 8) & 0xFF) * 256 + p[1]]) << 8) |
+                            table[(d & 0xFF) * 256 + p[2]];
+                    }
+                    return;
+                }
+                for (int32_t dx = a; dx < b; ++dx) {
+                    const int64_t i = dx - devLeft;
+                    const uint8_t* p = row + i * 3;
+                    const gfx::Pixel d = out[dx];
+                    if (keyed && p[0] == kr && p[1] == kg && p[2] == kb) {
+                        out[dx] = d & 0xFFFFFF;
+                        continue;
+                    }
+                    const int dr = (d >> 16) & 0xFF, dg = (d >> 8) & 0xFF, db = d & 0xFF;
+                    const double m = maskRow[((ox + i) % mask->width) * 3];
+                    const double w = std::min(1.0, o * m / 255.0);
+                    const int r = static_cast<int>((1.0 - w) * dr + w * p[0]);
+                    const int g = static_cast<int>((1.0 - w) * dg + w * p[1]);
+                    const int bl = static_cast<int>((1.0 - w) * db + w * p[2]);
+                    out[dx] = (static_cast<gfx::Pixel>(static_cast<uint8_t>(r)) << 16) |
+                              (static_cast<gfx::Pixel>(static_cast<uint8_t>(g)) << 8) |
+                              static_cast<uint8_t>(bl);
+                }
+            });
     }
-    blendPicture(RgbSpan{w, h, background.data()}, RgbView{w, h, part.data()}, maskView, opacity,
-                 keyed, key);
-    drawRgb(pc.canvas, background, vis.left, vis.top, w, h);
 }
 
 void paintBitmap(PaintContext& pc, DrawTarget& t) {

@@ -43,25 +43,29 @@ std::shared_ptr<const gfx::Font> makeFont(PaintContext& pc, int32_t height, int3
 
 namespace {
 
-// Line heights and widths of a text in the selected font.
-struct TextBlock {
-    std::vector<std::string> lines;
-    std::vector<gfx::Size> sizes;
-    int32_t widest = 0;
-};
-
-TextBlock measureLines(const gfx::Canvas& c, const std::string& text) {
-    TextBlock block;
-    block.lines = splitTextLines(text);
-    for (const std::string& line : block.lines) {
+// The lines of a text and their sizes in the canvas's selected font, measured once for each
+// text and font: any change of either (a script setting the text, the font, its size or style)
+// gives another key, so no mutation path can leave stale lines behind.
+const TextLinesCache& measureLines(TextLinesCache& cache, const gfx::Canvas& c,
+                                   const std::string& text) {
+    if (cache.valid && cache.font == c.font() && cache.text == text) return cache;
+    cache.valid = false;
+    cache.font = c.font();
+    cache.text = text;
+    cache.lines = splitTextLines(text);
+    cache.sizes.clear();
+    cache.widest = 0;
+    for (const std::string& line : cache.lines) {
         const gfx::Size s = c.textExtent(line);
-        block.sizes.push_back(s);
-        block.widest = std::max(block.widest, s.cx);
+        cache.sizes.push_back(s);
+        cache.widest = std::max(cache.widest, s.cx);
     }
-    return block;
+    cache.wholeHeight = c.textExtent(text).cy;
+    cache.valid = true;
+    return cache;
 }
 
-void sizePlainText(ObjectRecord& o, const TextBlock& block, int32_t wholeHeight) {
+void sizePlainText(ObjectRecord& o, const TextLinesCache& block, int32_t wholeHeight) {
     if (!document::TextLayout(o).fixedWidth())
         o.rect.right = gfx::clampCoord(static_cast<int64_t>(o.rect.left) + block.widest);
     const int64_t h = static_cast<int64_t>(block.lines.size()) * wholeHeight;
@@ -75,8 +79,8 @@ void paintPlainText(PaintContext& pc, DrawTarget& t) {
     c.selectFont(objectFont(pc, o.font));
     c.setBkMode(gfx::BkMode::Transparent);
     c.setTextColor(layout.colourForState(t.runtime.pointerState));
-    const int32_t wholeHeight = c.textExtent(o.text).cy;
-    const TextBlock block = measureLines(c, o.text);
+    const TextLinesCache& block = measureLines(t.runtime.textLines, c, o.text);
+    const int32_t wholeHeight = block.wholeHeight;
     const TextAlignment align = layout.alignment();
     for (size_t k = 0; k < block.lines.size(); ++k) {
         const std::string& line = block.lines[k];
@@ -127,7 +131,12 @@ void paintSmoothText(PaintContext& pc, DrawTarget& t) {
     gfx::Surface probe(1, 1);
     gfx::Canvas measure(probe);
     measure.selectFont(font);
-    TextBlock block = measureLines(measure, o.text);
+    const TextLinesCache& measured = measureLines(t.runtime.textLines, measure, o.text);
+    struct {
+        const std::vector<std::string>& lines;
+        std::vector<gfx::Size> sizes;
+        int32_t widest;
+    } block{measured.lines, measured.sizes, measured.widest};
     const int32_t mjHeight = measure.textExtent("Mj").cy;
     int64_t total = 0;
     for (gfx::Size& s : block.sizes) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "document/project.h"
 #include "gfx/canvas.h"
@@ -23,9 +24,21 @@ class PictureCache {
 public:
     // Null when the picture is absent.
     const gfx::Surface* surfaceFor(const document::Picture& picture);
-    void clear() { entries_.clear(); }
+    void clear() {
+        entries_.clear();
+        blends_.clear();
+    }
+    // The blend of every background and picture channel value at one opacity:
+    // table[b * 256 + p] = (1 − o)·b + o·p truncated, as the blend computes it pixel by pixel.
+    const std::vector<uint8_t>& blendTable(double opacity);
 
 private:
+    struct BlendTable {
+        double opacity = 0;
+        std::vector<uint8_t> table;
+    };
+    std::vector<BlendTable> blends_;  // the last few opacities
+    size_t nextBlend_ = 0;
     struct Entry {
         const uint8_t* data = nullptr;
         size_t size = 0;

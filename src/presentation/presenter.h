@@ -408,6 +408,8 @@ private:
     void drawLayer(gfx::Canvas& canvas, Page& page);
     void drawObject(gfx::Canvas& canvas, ObjectRecord& object, int dx, int dy, bool forClone);
     void drawBackground(gfx::Canvas& canvas, Page& page, gfx::Size pageSize);
+    // The area a page's background picture paints over completely (empty when none does).
+    gfx::Rect backgroundCover(Page& page);
 
     Stage stage_;
     PresenterServices services_;

@@ -39,6 +39,19 @@ void takeSize(ObjectRecord& clone, const ObjectRecord& referenced) {
     clone.rect.bottom = gfx::clampCoord(clone.rect.top + height);
 }
 
+// Fills `area` except `hole` (which lies inside it, or is empty).
+void fillAround(gfx::Canvas& canvas, const gfx::Rect& area, const gfx::Rect& hole,
+                const gfx::Brush& brush) {
+    if (hole.empty()) {
+        canvas.fillRect(area, brush);
+        return;
+    }
+    canvas.fillRect({area.left, area.top, area.right, hole.top}, brush);
+    canvas.fillRect({area.left, hole.bottom, area.right, area.bottom}, brush);
+    canvas.fillRect({area.left, hole.top, hole.left, hole.bottom}, brush);
+    canvas.fillRect({hole.right, hole.top, area.right, hole.bottom}, brush);
+}
+
 }  // namespace
 
 gfx::Rect Presenter::paint(gfx::Surface& frame) {
@@ -57,13 +70,15 @@ void Presenter::paintArea(gfx::Surface& frame, const gfx::Rect& area) {
     canvas.intersectClipRect(area);
     if (canvas.clipBox().empty()) return;
     const gfx::Rect client = frame.bounds();
-    if (settings.seeThrough == 0) canvas.fillRect(client, gfx::Brush::solid(page->backgroundColor));
     const gfx::Size pageSize{settings.windowWidth, settings.windowHeight};
     if (settings.seeThrough == 0) {
         Page* source = page;
         if (page->useMasterBackground != 0) source = &stage_.masterPage();
         if (source->useFirstPageBackground != 0 && stage_.firstPage() != nullptr)
             source = stage_.firstPage();
+        // The page colour shows only where the background picture does not cover it.
+        fillAround(canvas, client, gfx::intersect(client, backgroundCover(*source)),
+                   gfx::Brush::solid(page->backgroundColor));
         drawBackground(canvas, *source, pageSize);
     }
     drawLayer(canvas, stage_.masterPage());
@@ -79,6 +94,13 @@ void Presenter::paintArea(gfx::Surface& frame, const gfx::Rect& area) {
         canvas.lineTo(client.left, client.bottom - 1);
         canvas.lineTo(client.left, client.top);
     }
+}
+
+gfx::Rect Presenter::backgroundCover(Page& page) {
+    if (!page.hasPicture || page.tilePicture != 0) return {};
+    const gfx::Surface* picture = pictures_->surfaceFor(page.background);
+    if (picture == nullptr) return {};
+    return {0, 0, picture->width(), picture->height()};
 }
 
 void Presenter::drawBackground(gfx::Canvas& canvas, Page& page, gfx::Size pageSize) {
@@ -116,10 +138,19 @@ void Presenter::drawBackground(gfx::Canvas& canvas, Page& page, gfx::Size pageSi
 
 void Presenter::drawLayer(gfx::Canvas& canvas, Page& page) {
     // Objects are drawn by index: a painter never adds objects, but indices stay valid anyway.
+    // The repainted area's bounding box passes over most objects of a small repaint with four
+    // comparisons, before any other test (drawObject's own test against the clip gives the
+    // same answer for them, only dearer).
+    const gfx::Rect box = canvas.clipBox();
     for (size_t i = 0; i < page.objects.size(); ++i) {
         ObjectRecord& object = page.objects[i];
         if (object.isClone == 0) {
-            drawObject(canvas, object, 0, 0, false);
+            const document::Rect& r = object.rect;
+            const bool outside = object.kind != KIND_PLUGIN && r.right > r.left &&
+                                 r.bottom > r.top &&
+                                 (r.right <= box.left || r.left >= box.right ||
+                                  r.bottom <= box.top || r.top >= box.bottom);
+            if (!outside) drawObject(canvas, object, 0, 0, false);
             continue;
         }
         if (object.hidden != 0) continue;

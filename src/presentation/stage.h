@@ -17,6 +17,10 @@
 #include "presentation/matrix_cells.h"
 #include "presentation/picture_transform.h"
 
+namespace kvr::gfx {
+class Font;
+}
+
 namespace kvr::presentation {
 
 using document::ObjectRecord;
@@ -59,9 +63,23 @@ struct FadeState {
     double savedOpacity = 0;
 };
 
+// A Text object's lines as last measured: kept while the object's text and the font it draws
+// with are the same (the font is held, so a different font can never take its address).
+struct TextLinesCache {
+    bool valid = false;
+    std::shared_ptr<const gfx::Font> font;
+    std::string text;
+    std::vector<std::string> lines;
+    std::vector<gfx::Size> sizes;  // of each line in the font
+    int32_t widest = 0;
+    int32_t wholeHeight = 0;  // the font's cell height as the whole text measures it
+};
+
 // State an object has only while the project plays.
 struct ObjectRuntime {
     int pointerState = 0;  // 0 normal, 1 hot, 2 pressed
+    // A Text object's line breaks and measures (rebuilt when its text or font changes).
+    TextLinesCache textLines;
     MatrixCells cells;
     // Paragraph layout, rebuilt when the area or the text changes.
     bool layoutValid = false;
