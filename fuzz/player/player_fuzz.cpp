@@ -55,6 +55,7 @@ constexpr uint64_t kVirtualDeadlineMs = 60000;
 constexpr uint64_t kMaxPumps = 20000;
 constexpr uint64_t kScriptLineBudget = 20000;
 constexpr platform::Size kScreen{640, 480};
+constexpr int kFuzzClientSide = 1280;
 
 // The headless loop with a budget: past the virtual deadline a pause no longer moves the clock,
 // and past it (or after too many pumps) the loop quits, which ends every waiting script.
@@ -220,6 +221,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         shell::PlayerOptions playerOptions;
         playerOptions.scriptLineBudget = kScriptLineBudget;
+        // A window of at most four screens: a huge page costs time, not new paths.
+        playerOptions.maxClientSide = kFuzzClientSide;
+        // Web pages and Flash movies run in other processes on wall-clock time; the fuzzed
+        // player takes the path of a desktop without them, so every run is the same.
+        playerOptions.browser = "none";
+        playerOptions.flash = "none";
         shell::Player player(platform, settings, log, playerOptions);
         shell::SessionPlayerAdapter adapter(player);
         adapter.start({projectFile});

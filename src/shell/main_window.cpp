@@ -119,8 +119,9 @@ void MainWindow::setUpWindow() {
     platform::Size client{std::max(1, s.windowWidth), std::max(1, s.windowHeight)};
     // Client sizes beyond any screen are clamped so that a damaged document cannot ask for a
     // window of gigabytes.
-    client.width = std::min(client.width, 16384);
-    client.height = std::min(client.height, 16384);
+    const int side = std::max(1, services_.maxClientSide);
+    client.width = std::min(client.width, side);
+    client.height = std::min(client.height, side);
     window.setClientSize(client);
     if (s.desktopMode)
         window.setLayer(WindowLayer::Bottom);

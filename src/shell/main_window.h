@@ -31,6 +31,9 @@ enum : int {
     kReleaseHandOverMessage = 2249,
 };
 
+// Client sizes beyond any screen are clamped to this width and height.
+inline constexpr int kMaxClientSide = 16384;
+
 struct ShellServices {
     platform::Platform& platform;
     platform::SettingsStore& settings;
@@ -39,6 +42,7 @@ struct ShellServices {
     std::string playerProgram;  // this player's executable (new player windows)
     // Script lines each opened project may run in all (see SessionServices).
     uint64_t scriptLineBudget = 0;
+    int maxClientSide = kMaxClientSide;  // the largest client width and height (see PlayerOptions)
     std::string soundfont;              // General MIDI soundfont for MIDI music; empty: the default
     DriveOptions drives;                // the CD-ROM drive's folder and further drive letters
     std::string flash = std::string();  // "none" or "auto"; empty: the setting

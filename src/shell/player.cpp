@@ -117,6 +117,7 @@ StartResult Player::start(const std::vector<std::string>& args) {
                         options_.scriptLineBudget,
                         options_.soundfont,
                         options_.drives};
+    shell.maxClientSide = options_.maxClientSide;
     shell.flash = options_.flash;
     shell.browser = options_.browser;
     shell.browserSettles = options_.browserSettles;

@@ -23,6 +23,9 @@ struct PlayerOptions {
     // Script lines each opened project may run in all before every run is stopped (0: no
     // limit). The player never sets one; harnesses bound endless scripts with it.
     uint64_t scriptLineBudget = 0;
+    // The largest client width and height a project's window gets; larger sizes are clamped so
+    // that a damaged document cannot ask for a window of gigabytes. Harnesses choose less.
+    int maxClientSide = kMaxClientSide;
     std::string soundfont;         // General MIDI soundfont; empty: the installed default
     std::string flash;             // "none" or "auto" (Flash movies); empty: the setting
     std::string browser = "auto";  // "none" or "auto" (web pages of Browser objects)
