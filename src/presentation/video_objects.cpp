@@ -223,6 +223,10 @@ bool VideoObjects::operate(ObjectRecord& object, int op, const VideoArgument& ar
             killFrameTimer(*p);
         }
         invalidate(*p);
+        if (platform::EventLog* log = presenter_.services().log)
+            log->write("video_pause", {{"object", object.name},
+                                       {"paused", p->state == VideoState::Paused},
+                                       {"position", p->playback->position()}});
         return true;
     case VIDEO_STOP:
         if (!open) return false;
@@ -411,6 +415,8 @@ void VideoObjects::stop(Player& p) {
         if (platform::EventLoop* loop = presenter_.services().loop)
             loop->killTimer(TIMER_VIDEO_POSITION);
     invalidate(p);
+    if (platform::EventLog* log = presenter_.services().log)
+        log->write("video_stop", {{"object", p.object->name}});
     if (p.endMode == 4 && was != VideoState::Stopped && was != VideoState::Closed)
         runScript(*p.object, p.object->scriptD);
 }
@@ -443,6 +449,8 @@ void VideoObjects::seek(Player& p, double value, bool relative) {
     if (ms > 9e15) ms = 9e15;
     pb.seek(static_cast<int64_t>(ms));
     invalidate(p);
+    if (platform::EventLog* log = presenter_.services().log)
+        log->write("video_seek", {{"object", p.object->name}, {"position", pb.position()}});
     refreshPosition(&p, false);
 }
 
