@@ -21,7 +21,7 @@ constexpr uint32_t kCaption = 0x6A240A;
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kBlack = 0x000000;
 constexpr uint32_t kGrey = 0x808080;
-constexpr const char* kLabels[SongListDialog::kButtons] = {"Add", "Remove", "Up",
+constexpr const char* kLabels[SongListDialog::kButtons] = {"Add",  "Remove", "Up",
                                                            "Down", "OK",     "Cancel"};
 
 gfx::Rect rectOf(int64_t left, int64_t top, int64_t width, int64_t height) {
@@ -66,9 +66,9 @@ void SongListDialog::layout(gfx::Size client) {
                              kButtonHeight);
     // OK and Cancel sit at the bottom.
     for (int i = 0; i < 2; ++i)
-        buttons_[4 + i] = rectOf(buttonsLeft,
-                                 top + h - kMargin - (2 - i) * kButtonHeight - (1 - i) * kButtonGap,
-                                 kButtonWidth, kButtonHeight);
+        buttons_[4 + i] =
+            rectOf(buttonsLeft, top + h - kMargin - (2 - i) * kButtonHeight - (1 - i) * kButtonGap,
+                   kButtonWidth, kButtonHeight);
 }
 
 gfx::Rect SongListDialog::buttonRect(Button button) const {
@@ -82,8 +82,9 @@ int SongListDialog::visibleRows() const {
 
 gfx::Rect SongListDialog::rowRect(int index) const {
     if (index < top_ || index >= top_ + visibleRows() || index >= editor_.count()) return {};
-    return rectOf(int64_t{list_.left} + 2, int64_t{list_.top} + 2 + int64_t{index - top_} * rowHeight_,
-                  list_.width() - 4, rowHeight_);
+    return rectOf(int64_t{list_.left} + 2,
+                  int64_t{list_.top} + 2 + int64_t{index - top_} * rowHeight_, list_.width() - 4,
+                  rowHeight_);
 }
 
 void SongListDialog::keepSelectionVisible() {
@@ -136,11 +137,16 @@ void SongListDialog::input(const platform::InputEvent& event) {
     const bool left = event.button == platform::PointerButton::Left;
     switch (event.kind) {
     case Kind::KeyDown:
-        if (event.key == "Up") editor_.selectPrevious();
-        else if (event.key == "Down") editor_.selectNext();
-        else if (event.key == "Delete") editor_.remove();
-        else if (event.key == "Return") press(Button::Ok);
-        else if (event.key == "Escape") press(Button::Cancel);
+        if (event.key == "Up")
+            editor_.selectPrevious();
+        else if (event.key == "Down")
+            editor_.selectNext();
+        else if (event.key == "Delete")
+            editor_.remove();
+        else if (event.key == "Return")
+            press(Button::Ok);
+        else if (event.key == "Escape")
+            press(Button::Cancel);
         keepSelectionVisible();
         break;
     case Kind::PointerDown:
@@ -202,9 +208,9 @@ void SongListDialog::paint(gfx::Surface& frame) {
         if (selected) c.fillRect(row, gfx::Brush::solid(kCaption));
         c.setTextColor(selected ? kWhite : kBlack);
         gfx::Rect text = gfx::inflate(row, -2, 0);
-        c.drawText(std::to_string(i + 1) + ". " + editor_.entries()[static_cast<size_t>(i)], text,
-                   gfx::dt::kSingleLine | gfx::dt::kVCenter | gfx::dt::kNoPrefix |
-                       gfx::dt::kEndEllipsis);
+        c.drawText(
+            std::to_string(i + 1) + ". " + editor_.entries()[static_cast<size_t>(i)], text,
+            gfx::dt::kSingleLine | gfx::dt::kVCenter | gfx::dt::kNoPrefix | gfx::dt::kEndEllipsis);
     }
     c.restore();
     // Buttons; those that cannot act now are drawn inactive.
@@ -216,9 +222,9 @@ void SongListDialog::paint(gfx::Surface& frame) {
         c.drawFrameControl(buttons_[i], gfx::dfc::kButton, state);
         c.setTextColor(on ? kBlack : kGrey);
         gfx::Rect label = buttons_[i];
-        c.drawText(kLabels[i], label,
-                   gfx::dt::kSingleLine | gfx::dt::kVCenter | gfx::dt::kCenter |
-                       gfx::dt::kNoPrefix);
+        c.drawText(
+            kLabels[i], label,
+            gfx::dt::kSingleLine | gfx::dt::kVCenter | gfx::dt::kCenter | gfx::dt::kNoPrefix);
     }
 }
 
