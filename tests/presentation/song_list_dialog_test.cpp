@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "audio/song_list.h"
+#include "gfx/picture.h"
 #include "gfx/surface.h"
 #include "harness.h"
+#include "image/image_io.h"
+#include "platform/atomic_file.h"
 #include "platform/event_loop.h"
 #include "presentation/media_playback.h"
 
@@ -131,6 +136,28 @@ TEST(SongListDialog, PaintsTheListWithTheSelectionHighlighted) {
     };
     EXPECT_GT(inked(other, 0xFFFFFF), 10);
     EXPECT_GT(inked(selected, 0x6A240A), 10);
+}
+
+// The whole dialog over a page colour, compared with a reviewed picture (KVR_UPDATE_GOLDEN=1
+// rewrites it): the caption, numbered rows, the highlighted selection, the inactive Up button.
+TEST(SongListDialog, GoldenPicture) {
+    gfx::FontLibrary fonts;
+    Entries entries = {"C:\\Music\\First song.mp3", "<SrcDir>second.ogg", "loop"};
+    SongListDialog d(SongListEditor(entries, 0), {460, 320}, &fonts,
+                     [] { return std::optional<std::string>(); });
+    gfx::Surface frame(460, 320, 0x336699);
+    d.paint(frame);
+    const std::string path =
+        std::string(KVR_TEST_DATA_DIR) + "/presentation/golden/song_list_dialog.png";
+    const image::Picture actual = gfx::fromSurface(frame);
+    image::DecodeResult expected = image::loadPngFile(path);
+    if (std::getenv("KVR_UPDATE_GOLDEN") != nullptr &&
+        (!expected || !(*expected.picture == actual))) {
+        ASSERT_EQ(platform::writeFileAtomically(path, image::encodePng(actual)), "");
+        return;
+    }
+    ASSERT_TRUE(expected) << "missing golden picture " << path;
+    EXPECT_TRUE(*expected.picture == actual) << "the dialog differs from " << path;
 }
 
 // SongListEdit with the drawn editor: the command runs the loop until the dialog closes.
