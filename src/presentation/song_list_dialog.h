@@ -29,6 +29,10 @@ struct InputEvent;
 
 namespace kvr::presentation {
 
+// Posted when the dialog opens: the main window presents after every posted message, so the
+// dialog shows at once even when no timer runs and no input comes.
+inline constexpr int kModalShownMessage = 2325;
+
 class SongListDialog {
 public:
     enum class Outcome { Open, Accepted, Cancelled };

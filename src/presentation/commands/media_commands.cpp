@@ -430,6 +430,7 @@ std::optional<std::vector<std::string>> drawnSongListEditor(Presenter& presenter
     SongListDialog dialog(SongListEditor(list.entries(), list.position() - 1),
                           presenter.clientSize(), s.fonts, std::move(choose));
     presenter.openModal(&dialog);
+    loop->post(platform::PostedMessage{kModalShownMessage, 0, 0, {}});
     while (dialog.outcome() == SongListDialog::Outcome::Open && !loop->quitting())
         loop->pumpFor(20);
     presenter.closeModal();
