@@ -181,43 +181,4 @@ std::optional<uint32_t> DesktopDialogs::chooseColour(uint32_t initial) {
     return parseColourAnswer(*answer);
 }
 
-std::optional<std::vector<std::string>> DesktopDialogs::editList(
-    const std::string& title, const std::vector<std::string>& entries) {
-    // The helper edits the entries as text, one a line; empty lines are dropped.
-    std::string text;
-    for (const std::string& entry : entries) text += entry + "\n";
-    std::optional<std::string> answer;
-    switch (tool()) {
-    case Tool::Zenity: {
-        // zenity reads the text from a file: a private one, removed again at once.
-        char name[] = "/tmp/kvr-list-XXXXXX";
-        const int fd = ::mkstemp(name);
-        if (fd < 0) return std::nullopt;
-        bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-        ::close(fd);
-        if (written)
-            answer = run({"zenity", "--text-info", "--editable", "--title=" + title,
-                          std::string("--filename=") + name});
-        ::unlink(name);
-        break;
-    }
-    case Tool::KDialog:
-        answer = run({"kdialog", "--title", title, "--textinputbox", title, text});
-        break;
-    case Tool::None: break;
-    }
-    if (!answer) return std::nullopt;
-    std::vector<std::string> edited;
-    size_t start = 0;
-    while (start < answer->size()) {
-        size_t nl = answer->find('\n', start);
-        if (nl == std::string::npos) nl = answer->size();
-        std::string line = answer->substr(start, nl - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty()) edited.push_back(std::move(line));
-        start = nl + 1;
-    }
-    return edited;
-}
-
 }  // namespace kvr::platform

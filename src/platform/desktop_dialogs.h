@@ -23,9 +23,7 @@ public:
     std::optional<std::string> chooseFolder(const std::string& title,
                                             const std::string& folder) override;
     std::optional<uint32_t> chooseColour(uint32_t initial) override;
-    // The entries as text in the helper's editor (zenity's text view, kdialog's text box).
-    std::optional<std::vector<std::string>> editList(
-        const std::string& title, const std::vector<std::string>& entries) override;
+    // No list editor here: the player draws its own (hasListEditor stays false).
 
 private:
     enum class Tool { None, Zenity, KDialog };

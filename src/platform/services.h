@@ -45,6 +45,9 @@ public:
                                                     const std::string& folder) = 0;
     // Colours are 0x00BBGGRR.
     virtual std::optional<uint32_t> chooseColour(uint32_t initial) = 0;
+    // Whether editList below is answered here (the headless backend answers it from the
+    // session); otherwise the player draws its own list editor.
+    virtual bool hasListEditor() const { return false; }
     // Lets the user edit a list of texts, one a line (the song list's editor); the edited list,
     // or nothing when cancelled. Without an editor every edit counts as cancelled.
     virtual std::optional<std::vector<std::string>> editList(

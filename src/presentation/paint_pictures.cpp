@@ -205,10 +205,12 @@ void paintBitmap(PaintContext& pc, DrawTarget& t) {
 }
 
 void paintVideoPoster(PaintContext& pc, DrawTarget& t) {
-    // A player that shows its picture covers the object; otherwise the poster shows.
-    if (pc.videos != nullptr && pc.videos->paintFrame(pc, t)) return;
-    if (t.object.picture(1).empty()) return;
-    pictureRule(pc, t);
+    // A player that shows its picture covers the object; otherwise the poster shows. A video
+    // shaped by its mask covers only the shape: the poster is drawn beneath it.
+    const bool masked = pc.videos != nullptr && pc.videos->masked(t.object);
+    if (pc.videos != nullptr && !masked && pc.videos->paintFrame(pc, t)) return;
+    if (!t.object.picture(1).empty()) pictureRule(pc, t);
+    if (masked) pc.videos->paintFrame(pc, t);
 }
 
 void paintBitmapButton(PaintContext& pc, DrawTarget& t) {

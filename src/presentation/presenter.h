@@ -76,6 +76,7 @@ class FlashHost;
 class VisualizationDisplay;
 class BrowserEngine;
 class BrowserObjects;
+class SongListDialog;
 
 // The window timer identifiers of pages and scripts. The main window's own timers use other
 // identifiers.
@@ -145,6 +146,9 @@ struct PresenterServices {
     // user cancels; empty: every edit counts as cancelled.
     std::function<std::optional<std::vector<std::string>>(const std::vector<std::string>&)>
         editSongList;
+    // Without `editSongList`: the player draws the editor itself (song_list_dialog.h) and runs
+    // the event loop while it is open. Off: every edit counts as cancelled.
+    bool drawSongListEditor = false;
     // The mixer that plays the sound of videos; null (or not running): videos play silent.
     audio::SoundEngine* sound = nullptr;
     PluginHost* plugins = nullptr;  // hosted plug-in objects; null: none is loaded
@@ -351,6 +355,16 @@ public:
     // Renders the whole current page into a new client-sized surface.
     gfx::Surface renderOffscreen();
 
+    // ---- A modal dialog over the page (song_list_dialog.h) ----
+    // While one is open the page gets no input; it is drawn over the presented frame.
+    void openModal(SongListDialog* dialog) {
+        modal_ = dialog;
+        noteLayersChanged();
+    }
+    // The area the dialog covered is repainted.
+    void closeModal();
+    SongListDialog* modal() const { return modal_; }
+
     // ---- Invalid area ----
     void invalidate(const gfx::Rect& area);
     void invalidate(const script::ScreenRect& area) {
@@ -413,6 +427,7 @@ private:
 
     Stage stage_;
     PresenterServices services_;
+    SongListDialog* modal_ = nullptr;  // not owned: the command that opened it keeps it
     platform::SystemWallClock systemClock_;
     std::unique_ptr<class PictureCache> pictures_;
     std::shared_ptr<effects::RandomSource> effectRandom_;

@@ -51,6 +51,16 @@ std::string videoTimeText(int64_t seconds) {
     return text;
 }
 
+gfx::Region videoMaskRegion(const document::Picture& mask) {
+    if (mask.empty()) return {};
+    // Region::fromMask takes the bytes below its threshold: turn "red above 127" into that.
+    const size_t count = static_cast<size_t>(mask.width) * static_cast<size_t>(mask.height);
+    if (mask.rgb.size() < count * 3) return {};
+    std::vector<uint8_t> inside(count);
+    for (size_t i = 0; i < count; ++i) inside[i] = mask.rgb[i * 3] > 127 ? 0 : 255;
+    return gfx::Region::fromMask(inside.data(), inside.size(), mask.width, mask.height, 128);
+}
+
 void performVideoClick(VideoObjects& videos, ObjectRecord& target, int action) {
     switch (action) {
     case 1: videos.operate(target, VIDEO_PLAY, VideoArgument::none()); break;
@@ -81,6 +91,11 @@ struct VideoObjects::Player {
     bool fullScreen = false;
     bool frames = false;  // positions in frames, else milliseconds
     bool windowShown = false;
+    // The shape cut from the object's mask, kept while the mask is unchanged.
+    const uint8_t* maskData = nullptr;
+    size_t maskSize = 0;
+    int32_t maskWidth = 0, maskHeight = 0;
+    gfx::Region maskRegion;
     int timer() const { return TIMER_VIDEO_FRAME_FIRST + slot; }
 };
 
@@ -208,6 +223,10 @@ bool VideoObjects::operate(ObjectRecord& object, int op, const VideoArgument& ar
             killFrameTimer(*p);
         }
         invalidate(*p);
+        if (platform::EventLog* log = presenter_.services().log)
+            log->write("video_pause", {{"object", object.name},
+                                       {"paused", p->state == VideoState::Paused},
+                                       {"position", p->playback->position()}});
         return true;
     case VIDEO_STOP:
         if (!open) return false;
@@ -396,6 +415,8 @@ void VideoObjects::stop(Player& p) {
         if (platform::EventLoop* loop = presenter_.services().loop)
             loop->killTimer(TIMER_VIDEO_POSITION);
     invalidate(p);
+    if (platform::EventLog* log = presenter_.services().log)
+        log->write("video_stop", {{"object", p.object->name}});
     if (p.endMode == 4 && was != VideoState::Stopped && was != VideoState::Closed)
         runScript(*p.object, p.object->scriptD);
 }
@@ -428,6 +449,8 @@ void VideoObjects::seek(Player& p, double value, bool relative) {
     if (ms > 9e15) ms = 9e15;
     pb.seek(static_cast<int64_t>(ms));
     invalidate(p);
+    if (platform::EventLog* log = presenter_.services().log)
+        log->write("video_seek", {{"object", p.object->name}, {"position", pb.position()}});
     refreshPosition(&p, false);
 }
 
@@ -567,8 +590,33 @@ bool VideoObjects::paintFrame(PaintContext& pc, DrawTarget& t) {
     if (gfx::intersect(pc.canvas.clipBox(), t.eff).empty()) return true;
     const gfx::Surface* frame = p->playback->frame(w, h);
     if (frame == nullptr) return false;
+    const document::Picture& mask = t.object.picture(3);
+    if (mask.empty()) {
+        pc.canvas.bitBlt(t.eff.left, t.eff.top, w, h, *frame, 0, 0);
+        return true;
+    }
+    // A mask shapes the picture: the frame shows only inside it, what lies beneath elsewhere.
+    if (p->maskData != mask.rgb.data() || p->maskSize != mask.rgb.size() ||
+        p->maskWidth != mask.width || p->maskHeight != mask.height) {
+        p->maskRegion = videoMaskRegion(mask);
+        p->maskData = mask.rgb.data();
+        p->maskSize = mask.rgb.size();
+        p->maskWidth = mask.width;
+        p->maskHeight = mask.height;
+    }
+    gfx::Region shape = p->maskRegion;
+    const gfx::Point origin = pc.canvas.windowOrigin();
+    shape.offset(int64_t{t.eff.left} - origin.x, int64_t{t.eff.top} - origin.y);
+    pc.canvas.save();
+    pc.canvas.selectClipRegion(shape.intersected(pc.canvas.effectiveClip()));
     pc.canvas.bitBlt(t.eff.left, t.eff.top, w, h, *frame, 0, 0);
+    pc.canvas.restore();
     return true;
+}
+
+bool VideoObjects::masked(const ObjectRecord& object) const {
+    const Player* p = find(object);
+    return p != nullptr && !p->fullScreen && !object.picture(3).empty();
 }
 
 void VideoObjects::paintOverlay(gfx::Canvas& canvas) {

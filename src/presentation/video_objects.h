@@ -17,6 +17,7 @@
 
 #include "document/project.h"
 #include "gfx/canvas.h"
+#include "gfx/region.h"
 #include "video/mci_devices.h"
 
 namespace kvr::presentation {
@@ -118,7 +119,11 @@ public:
     void closePage(Page& page);
     void shutDown();
 
-    // Draws the object's current frame over its rectangle; false when the poster shows.
+    // Whether the object's picture is shaped by its mask (picture 3): the poster then shows
+    // beneath the frame, around the shape.
+    bool masked(const ObjectRecord& object) const;
+    // Draws the object's current frame over its rectangle (inside its mask's shape when it has
+    // one); false when the poster shows.
     bool paintFrame(PaintContext& pc, DrawTarget& target);
     // Draws what lies above the page: a full-screen video over the whole window, and the
     // pictures of the MCI devices.
@@ -164,6 +169,11 @@ private:
 // A click action on a Video object: play, stop, pause, a frame forward or back, double or half
 // the rate.
 void performVideoClick(VideoObjects& videos, ObjectRecord& target, int action);
+
+// The shape of a video's picture on the page from its mask (picture 3): the pixels whose red
+// byte is above 127, relative to the object's top-left; the mask is neither stretched nor
+// repeated, so everything past its size is outside. Empty for an empty mask.
+gfx::Region videoMaskRegion(const document::Picture& mask);
 
 // Whole seconds as "mm:ss", or "h:mm:ss" from an hour on.
 std::string videoTimeText(int64_t seconds);

@@ -6,6 +6,7 @@
 #include "presentation/picture_transform_ops.h"
 #include "presentation/picture_window.h"
 #include "presentation/presenter.h"
+#include "presentation/song_list_dialog.h"
 #include "presentation/transition_library.h"
 #include "presentation/transitions.h"
 
@@ -36,6 +37,13 @@ void Presenter::followPicture(ObjectRecord& object, bool sizeChanged) {
     const bool hasBars = scrollBars_ && (scrollBars_->find(object, true) != nullptr ||
                                          scrollBars_->find(object, false) != nullptr);
     if (hasBars) scrollBars_->build(*this, object);
+}
+
+void Presenter::closeModal() {
+    if (modal_ == nullptr) return;
+    invalidate(modal_->rect());
+    modal_ = nullptr;
+    noteLayersChanged();
 }
 
 bool Presenter::transitionBusy() const { return transition_ && transition_->busy(); }

@@ -301,6 +301,11 @@ void MainWindow::onInput(const InputEvent& event) {
     auto& s = session_->project().settings;
     // Where the pointer is, for the environment functions (mousex, mousey ...).
     session_->notePointer(event);
+    // A modal dialog of the player's own takes everything; the page gets nothing meanwhile.
+    if (session_->modalInput(event)) {
+        session_->present();
+        return;
+    }
     const bool left = event.button == platform::PointerButton::Left;
     switch (event.kind) {
     case InputEvent::Kind::KeyDown:

@@ -16,6 +16,7 @@
 #include "presentation/panorama_viewer.h"
 #include "presentation/picture_files.h"
 #include "presentation/presenter.h"
+#include "presentation/song_list_dialog.h"
 #include "presentation/video_objects.h"
 #include "shell/audio_page_media.h"
 #include "shell/cursor_images.h"
@@ -204,11 +205,14 @@ ProjectSession::ProjectSession(LoadedProject project, SessionServices services,
     ps.currentFile = [currentFile] { return *currentFile; };
     ps.setCurrentFile = [currentFile](const std::string& path) { *currentFile = path; };
     ps.dialogs = m.services.platform.dialogs.get();
-    // The song list's editor: the "List" dialog.
-    if (platform::Dialogs* dialogs = ps.dialogs)
+    // The song list's editor: the "List" dialog, answered by the platform where it has one
+    // (headless sessions), else drawn by the player.
+    if (platform::Dialogs* dialogs = ps.dialogs; dialogs != nullptr && dialogs->hasListEditor())
         ps.editSongList = [dialogs](const std::vector<std::string>& entries) {
             return dialogs->editList("List", entries);
         };
+    else
+        ps.drawSongListEditor = true;
     ps.clipboard = m.services.platform.clipboard.get();
     ps.programWindows = m.services.platform.programWindows.get();
     ps.settings = m.services.settings;
@@ -377,6 +381,7 @@ void ProjectSession::present(bool all) {
     if (painted.empty() && !all && !layersChanged) return;
     m.presenter->paintLayers(m.frame);
     m.interaction->paintOverlay(m.frame);
+    if (presentation::SongListDialog* dialog = m.presenter->modal()) dialog->paint(m.frame);
     window.present(
         platform::FrameView{m.frame.data(), m.frame.width(), m.frame.height(), m.frame.width()});
 }
@@ -393,6 +398,14 @@ void ProjectSession::notePointer(const platform::InputEvent& event) {
     const bool down = event.kind == Kind::PointerDown;
     if (event.button == platform::PointerButton::Left) pointer.left = down;
     if (event.button == platform::PointerButton::Right) pointer.right = down;
+}
+
+bool ProjectSession::modalInput(const platform::InputEvent& event) {
+    presentation::SongListDialog* dialog = presenter().modal();
+    if (dialog == nullptr) return false;
+    dialog->input(event);
+    presenter().noteLayersChanged();
+    return true;
 }
 
 // Web views over Browser objects take the pointer over them and, once pressed, the keyboard.

@@ -134,6 +134,10 @@ public:
     // Pointer position and buttons, for the environment functions.
     void notePointer(const platform::InputEvent& event);
 
+    // A modal dialog drawn by the player (the song-list editor) takes every input while it is
+    // open; true when it took this one.
+    bool modalInput(const platform::InputEvent& event);
+
     // ---- The pointer and the keyboard (client coordinates) ----
     void pointerMove(int x, int y);
     // True when an object took the press (otherwise the window may be dragged by its page).

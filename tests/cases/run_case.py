@@ -135,11 +135,47 @@ def write_jpeg(target, width, height):
     os.remove(ppm)
 
 
+def write_avi(target, spec):
+    """An uncompressed AVI (24-bit bottom-up DIB frames, with an index): `fps` frames a second
+    of `width` x `height`, each colour of `colours` ("#RRGGBB") filling `frames_each` frames."""
+    width, height, fps = int(spec["width"]), int(spec["height"]), int(spec["fps"])
+    each = int(spec.get("frames_each", 1))
+    stride = (width * 3 + 3) & ~3
+    size = stride * height
+    frames = []
+    for colour in spec["colours"]:
+        r, g, b = (int(colour[i:i + 2], 16) for i in (1, 3, 5))
+        row = bytes((b, g, r)) * width + bytes(stride - width * 3)
+        frames += [row * height] * each
+
+    def chunk(fourcc, data):
+        return fourcc + struct.pack("<I", len(data)) + data + (b"\0" if len(data) % 2 else b"")
+
+    def lst(kind, data):
+        return chunk(b"LIST", kind + data)
+
+    avih = struct.pack("<14I", 1000000 // fps, size * fps, 0, 0x10, len(frames), 0, 1, size,
+                       width, height, 0, 0, 0, 0)
+    strh = b"vids" + b"DIB " + struct.pack("<IHHIIIIIIiI4h", 0, 0, 0, 0, 1, fps, 0, len(frames),
+                                             size, -1, 0, 0, 0, width, height)
+    strf = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, size, 0, 0, 0, 0)
+    hdrl = lst(b"hdrl", chunk(b"avih", avih) + lst(b"strl", chunk(b"strh", strh) +
+                                                   chunk(b"strf", strf)))
+    movi = b"".join(chunk(b"00db", f) for f in frames)
+    index = b"".join(struct.pack("<4sIII", b"00db", 0x10, 4 + i * (8 + size), size)
+                     for i in range(len(frames)))
+    body = b"AVI " + hdrl + lst(b"movi", movi) + chunk(b"idx1", index)
+    with open(target, "wb") as out:
+        out.write(b"RIFF" + struct.pack("<I", len(body)) + body)
+
+
 def write_fixtures(case, work):
     """Writes the files `fixtures.json` describes into the work folder: {"files": {"PATH":
     {"tone": HZ, "seconds": S} (a 16-bit mono 44,100 Hz WAV whatever the name), {"text": T} or
     {"jpeg": {"width": W, "height": H}} (a JPEG of coloured stripes and bands, made by cjpeg) or
-    {"plugin": FILE} (a plug-in built with the player)}}."""
+    {"plugin": FILE} (a plug-in built with the player) or {"video": {"width": W, "height": H,
+    "fps": F, "colours": ["#RRGGBB", ...], "frames_each": N}} (an uncompressed AVI of solid
+    colours)}}."""
     path = os.path.join(case, "fixtures.json")
     if not os.path.exists(path):
         return
@@ -154,6 +190,9 @@ def write_fixtures(case, work):
             continue
         if "jpeg" in spec:
             write_jpeg(target, int(spec["jpeg"]["width"]), int(spec["jpeg"]["height"]))
+            continue
+        if "video" in spec:
+            write_avi(target, spec["video"])
             continue
         if "plugin" in spec:  # a plug-in built with the player (KVR_CASE_PLUGIN_DIR)
             shutil.copyfile(os.path.join(os.environ["KVR_CASE_PLUGIN_DIR"], spec["plugin"]), target)

@@ -74,6 +74,23 @@ TEST(SessionScript, ListAnswers) {
     EXPECT_TRUE(s[2].cancel);
 }
 
+TEST(SessionScript, ListAnswersWithSpaces) {
+    SessionError error;
+    auto script = parseSessionScript(
+        "answer list My Song.mp3 | Other one.ogg|x.mp3\n"
+        "answer list \"a b.mp3\" \"c|d.mp3\"\n"
+        "answer list \"one with spaces.mp3|two.mp3\"\n",
+        "/base", error);
+    ASSERT_TRUE(script) << error.line << ": " << error.message;
+    const auto& s = script->steps;
+    ASSERT_EQ(s.size(), 3u);
+    EXPECT_EQ(s[0].answerKind, AnswerKind::List);
+    EXPECT_FALSE(s[0].cancel);
+    EXPECT_EQ(s[0].entries, (std::vector<std::string>{"My Song.mp3", "Other one.ogg", "x.mp3"}));
+    EXPECT_EQ(s[1].entries, (std::vector<std::string>{"a b.mp3", "c|d.mp3"}));
+    EXPECT_EQ(s[2].entries, (std::vector<std::string>{"one with spaces.mp3", "two.mp3"}));
+}
+
 TEST(SessionScript, BadLinesNameTheirLine) {
     struct Case {
         const char* text;

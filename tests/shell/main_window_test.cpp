@@ -12,6 +12,7 @@
 #include "document/writer/project_writer.h"
 #include "platform/headless/headless_backend.h"
 #include "presentation/presenter.h"
+#include "presentation/song_list_dialog.h"
 #include "shell/player.h"
 
 using namespace kvr;
@@ -117,7 +118,7 @@ TEST(MainWindow, StartUpShowsTheWindowWithThePageColour) {
     EXPECT_EQ(h.host().position(), (platform::Point{796, 426}));
     const auto& frame = h.host().lastFrame();
     ASSERT_EQ(frame.width, 320);
-    EXPECT_EQ(frame.pixels[0], 0xFF0000u);
+    EXPECT_EQ(frame.pixels.back(), 0xFF0000u);
     EXPECT_EQ(h.var("CmdLineParam$[0]"), "1");
     EXPECT_EQ(h.var("CmdLineParam$[1]"), "game.kvp");
     EXPECT_EQ(h.number("entered"), 1);
@@ -161,6 +162,59 @@ TEST(MainWindow, EscapeRunsTheExitObjectInsteadOfClosing) {
     w.ConfirmClose();
     EXPECT_TRUE(w.closed());
     EXPECT_TRUE(h.loop().quitting());
+}
+
+TEST(MainWindow, AModalDialogTakesEveryInputAndIsDrawnOverThePage) {
+    Harness h;
+    document::Project p = sampleProject();
+    document::ObjectRecord exitObject = object("CBK_EXIT", {0, 0, 0, 0}, assign("asked=1"));
+    exitObject.hidden = 1;
+    p.pages[0].objects.push_back(exitObject);
+    document::ObjectRecord button = object("Clickable", {0, 0, 6, 6}, assign("clicked=1"));
+    button.kind = document::KIND_TEXT_BUTTON;
+    button.interactive = 1;
+    p.pages[0].objects.push_back(button);
+    MainWindow& w = h.start(p);
+    presentation::Presenter& presenter = w.session().presenter();
+    presentation::SongListDialog dialog(presentation::SongListEditor({"a.mp3", "b.mp3"}, 0),
+                                        presenter.clientSize(), nullptr, {});
+    presenter.openModal(&dialog);
+    platform::InputEvent press;
+    press.kind = platform::InputEvent::Kind::PointerDown;
+    press.x = 2;
+    press.y = 2;
+    h.loop().deliver(press);
+    press.kind = platform::InputEvent::Kind::PointerUp;
+    h.loop().deliver(press);
+    platform::InputEvent key;
+    key.kind = platform::InputEvent::Kind::KeyDown;
+    key.key = "Delete";
+    h.loop().deliver(key);
+    // The dialog is drawn over the page in the presented frame.
+    const auto& frame = h.host().lastFrame();
+    const gfx::Rect r = dialog.rect();
+    EXPECT_EQ(frame.pixels[static_cast<size_t>(r.bottom - 5) * frame.width + r.left + 5],
+              0xD4D0C8u);
+    EXPECT_EQ(frame.pixels.back(), 0xFF0000u);
+    key.key = "Escape";
+    h.loop().deliver(key);
+    // Neither the page's object nor the Escape of the main window saw anything.
+    EXPECT_EQ(h.number("clicked"), -12345);
+    EXPECT_EQ(h.number("asked"), -12345);
+    EXPECT_FALSE(w.closed());
+    EXPECT_EQ(dialog.editor().entries(), (std::vector<std::string>{"b.mp3"}));
+    EXPECT_EQ(dialog.outcome(), presentation::SongListDialog::Outcome::Cancelled);
+    // Once closed, the page is drawn where the dialog was and takes input again.
+    presenter.closeModal();
+    w.session().present();
+    EXPECT_EQ(
+        h.host().lastFrame().pixels[static_cast<size_t>(r.bottom - 5) * frame.width + r.left + 5],
+        0xFF0000u);
+    press.kind = platform::InputEvent::Kind::PointerDown;
+    h.loop().deliver(press);
+    press.kind = platform::InputEvent::Kind::PointerUp;
+    h.loop().deliver(press);
+    EXPECT_EQ(h.number("clicked"), 1);
 }
 
 TEST(MainWindow, ClosingRemembersThePosition) {

@@ -83,6 +83,44 @@ TEST_F(VideoObjectTest, LoadTakesThePosterAndPlayingShowsTheFrameOfTheMoment) {
     EXPECT_TRUE(nearColour(pixel(40, 30), frameColour(0)));
 }
 
+TEST(VideoMask, RedAbove127IsInsideAndNothingPastTheMask) {
+    // Red bytes, rows top to bottom: 200 127 128 / 0 255 90.
+    document::Picture mask = document::Picture::create(3, 2);
+    const uint8_t reds[] = {200, 127, 128, 0, 255, 90};
+    for (int i = 0; i < 6; ++i) {
+        mask.rgb[i * 3] = reds[i];
+        mask.rgb[i * 3 + 1] = 255 - reds[i];  // green and blue do not count
+        mask.rgb[i * 3 + 2] = 255 - reds[i];
+    }
+    const gfx::Region shape = videoMaskRegion(mask);
+    const bool expected[2][4] = {{true, false, true, false}, {false, true, false, false}};
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(shape.contains(x, y), y < 2 && expected[y][x]) << x << "," << y;
+    EXPECT_TRUE(videoMaskRegion(document::Picture{}).empty());
+}
+
+TEST_F(VideoObjectTest, TheMaskShapesThePictureAndThePosterShowsAround) {
+    document::ObjectRecord& v = build();
+    h.run("VideoLoad(\"vid\",\"" + clip_ + "\")");
+    // The mask lets the video through in its left 32 columns and its top 40 rows only: it is
+    // smaller than the object, so the bottom rows stay outside too.
+    document::Picture mask = document::Picture::create(64, 40);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 32; ++x) mask.rgb[(static_cast<size_t>(y) * 64 + x) * 3] = 255;
+    v.picture(3) = std::move(mask);
+    h.run("VideoPlay(\"vid\")");
+    h.loop.advance(350);
+    EXPECT_TRUE(nearColour(pixel(20, 30), frameColour(3)));  // inside the shape
+    EXPECT_TRUE(nearColour(pixel(55, 30), frameColour(0)));  // the poster: the first frame
+    EXPECT_TRUE(nearColour(pixel(20, 53), frameColour(0)));  // below the mask
+    // The rectangle drawn after the video still covers it.
+    EXPECT_EQ(pixel(65, 45), 0x0000FFu);
+    // Without its mask the whole picture shows again.
+    v.picture(3) = {};
+    EXPECT_TRUE(nearColour(pixel(55, 30), frameColour(3)));
+}
+
 TEST_F(VideoObjectTest, RewindSpeedScaleAndParameters) {
     document::ObjectRecord& v = build();
     h.run("VideoLoad(\"vid\",\"" + clip_ + "\")");

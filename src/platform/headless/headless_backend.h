@@ -155,6 +155,8 @@ public:
     std::optional<std::string> chooseFolder(const std::string& title,
                                             const std::string& folder) override;
     std::optional<uint32_t> chooseColour(uint32_t initial) override;
+    // The list editor is answered by the session's `answer list` steps.
+    bool hasListEditor() const override { return true; }
     std::optional<std::vector<std::string>> editList(
         const std::string& title, const std::vector<std::string>& entries) override;
 

@@ -226,6 +226,28 @@ std::optional<SessionScript> parseSessionScript(const std::string& text,
             step.text = rest;
         } else if (verb == "answer") {
             step.kind = StepKind::Answer;
+            // A list answer may hold entries with spaces: several words make one value.
+            const bool listAnswer = !words.empty() && words[0] == "list";
+            if (listAnswer && words.size() > 2) {
+                step.answerKind = AnswerKind::List;
+                if (rest.find('"') != std::string::npos) {
+                    // Quoted entries: each word is one entry.
+                    step.entries.assign(words.begin() + 1, words.end());
+                } else {
+                    // The rest of the line, entries separated by "|", each trimmed of blanks.
+                    const std::string text =
+                        ascii::trimCopy(ascii::trimLeft(rest).substr(std::string("list").size()));
+                    for (size_t start = 0; start <= text.size();) {
+                        size_t bar = text.find('|', start);
+                        if (bar == std::string::npos) bar = text.size();
+                        std::string entry = ascii::trimCopy(text.substr(start, bar - start));
+                        if (!entry.empty()) step.entries.push_back(std::move(entry));
+                        start = bar + 1;
+                    }
+                }
+                script.steps.push_back(std::move(step));
+                continue;
+            }
             if (words.size() != 2)
                 return fail(
                     "'answer' takes a kind (message, open, save, folder, colour, list) and a "

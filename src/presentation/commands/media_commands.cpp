@@ -12,6 +12,8 @@
 #include "audio/song_list.h"
 #include "base/ascii.h"
 #include "document/project.h"
+#include "platform/event_log.h"
+#include "platform/event_loop.h"
 #include "platform/message_box.h"
 #include "platform/services.h"
 #include "presentation/commands/command_arguments.h"
@@ -19,6 +21,7 @@
 #include "presentation/list_boxes.h"
 #include "presentation/media_playback.h"
 #include "presentation/presenter.h"
+#include "presentation/song_list_dialog.h"
 #include "script/command_executor.h"
 #include "script/evaluator.h"
 
@@ -406,11 +409,51 @@ void songListSave(CommandContext& ctx, Presenter& presenter) {
     out << audio::writeListFile(entries);
 }
 
+// The editor drawn by the player: open until OK or Cancel, while the event loop runs on (the
+// page gets no input meanwhile). Nothing when the loop is quitting or another editor is open.
+std::optional<std::vector<std::string>> drawnSongListEditor(Presenter& presenter,
+                                                            const audio::SongList& list) {
+    PresenterServices& s = presenter.services();
+    platform::EventLoop* loop = s.loop;
+    if (loop == nullptr || loop->quitting() || presenter.modal() != nullptr) return std::nullopt;
+    platform::Dialogs* dialogs = s.dialogs;
+    SongListDialog::ChooseFile choose;
+    if (dialogs != nullptr)
+        choose = [dialogs]() -> std::optional<std::string> {
+            platform::FileDialogRequest request;
+            request.title = "Add to the List";
+            request.filters = {{"Sound Files (*.mp3; *.ogg; *.wav; *.mid; *.mod)",
+                                "*.mp3;*.ogg;*.wav;*.mid;*.rmi;*.mod;*.s3m;*.xm;*.it"},
+                               {"All Files (*.*)", "*.*"}};
+            return dialogs->openFile(request);
+        };
+    SongListDialog dialog(SongListEditor(list.entries(), list.position() - 1),
+                          presenter.clientSize(), s.fonts, std::move(choose));
+    presenter.openModal(&dialog);
+    loop->post(platform::PostedMessage{kModalShownMessage, 0, 0, {}});
+    while (dialog.outcome() == SongListDialog::Outcome::Open && !loop->quitting())
+        loop->pumpFor(20);
+    presenter.closeModal();
+    const bool accepted = dialog.outcome() == SongListDialog::Outcome::Accepted;
+    if (s.log != nullptr) {
+        nlohmann::ordered_json f{{"kind", "list"}, {"title", "List"}, {"entries", list.entries()}};
+        f["answer"] = accepted ? nlohmann::ordered_json(dialog.editor().entries())
+                               : nlohmann::ordered_json("cancel");
+        f["answered_by"] = "user";
+        s.log->write("dialog", f);
+    }
+    if (!accepted) return std::nullopt;
+    return dialog.editor().entries();
+}
+
 void songListEdit(CommandContext&, Presenter& presenter) {
     const auto& edit = presenter.services().editSongList;
     audio::SongList& list = presenter.songList();
-    std::optional<std::vector<std::string>> edited =
-        edit ? edit(list.entries()) : std::optional<std::vector<std::string>>();
+    std::optional<std::vector<std::string>> edited;
+    if (edit)
+        edited = edit(list.entries());
+    else if (presenter.services().drawSongListEditor)
+        edited = drawnSongListEditor(presenter, list);
     if (edited) {
         list.replace(std::move(*edited));
         list.setPosition(1);
