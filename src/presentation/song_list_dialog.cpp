@@ -1,6 +1,7 @@
 #include "presentation/song_list_dialog.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "gfx/canvas.h"
 #include "gfx/font.h"
@@ -21,8 +22,9 @@ constexpr uint32_t kCaption = 0x6A240A;
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kBlack = 0x000000;
 constexpr uint32_t kGrey = 0x808080;
-constexpr const char* kLabels[SongListDialog::kButtons] = {"Add",  "Remove", "Up",
-                                                           "Down", "OK",     "Cancel"};
+constexpr int kLabelHeight = 16;
+constexpr const char* kLabels[SongListDialog::kButtons] = {"Remove", "Rem All", "Load",
+                                                           "Save",   "OK",      "Cancel"};
 
 gfx::Rect rectOf(int64_t left, int64_t top, int64_t width, int64_t height) {
     return gfx::Rect{gfx::clampCoord(left), gfx::clampCoord(top), gfx::clampCoord(left + width),
@@ -32,8 +34,8 @@ gfx::Rect rectOf(int64_t left, int64_t top, int64_t width, int64_t height) {
 }  // namespace
 
 SongListDialog::SongListDialog(SongListEditor editor, gfx::Size client, gfx::FontLibrary* fonts,
-                               ChooseFile chooseFile)
-    : editor_(std::move(editor)), fonts_(fonts), chooseFile_(std::move(chooseFile)) {
+                               Files files)
+    : editor_(std::move(editor)), fonts_(fonts), files_(std::move(files)) {
     if (fonts_ != nullptr) {
         gfx::LogFont lf;
         lf.height = -11;
@@ -59,10 +61,15 @@ void SongListDialog::layout(gfx::Size client) {
     caption_ = rectOf(left + 3, top + 3, w - 6, kCaptionHeight);
     const int64_t inner = top + 3 + kCaptionHeight + kMargin;
     const int64_t buttonsLeft = left + w - kMargin - kButtonWidth;
-    list_ = rectOf(left + kMargin, inner, buttonsLeft - kMargin - (left + kMargin),
-                   top + h - kMargin - inner);
+    const int64_t listWidth = buttonsLeft - kMargin - (left + kMargin);
+    // "List:" above the list, the drop hint below it.
+    listLabel_ = rectOf(left + kMargin, inner, listWidth, kLabelHeight);
+    const int64_t listTop = inner + kLabelHeight;
+    const int64_t hintTop = top + h - kMargin - kLabelHeight;
+    list_ = rectOf(left + kMargin, listTop, listWidth, hintTop - 2 - listTop);
+    dropLabel_ = rectOf(left + kMargin, hintTop, listWidth, kLabelHeight);
     for (int i = 0; i < 4; ++i)
-        buttons_[i] = rectOf(buttonsLeft, inner + i * (kButtonHeight + kButtonGap), kButtonWidth,
+        buttons_[i] = rectOf(buttonsLeft, listTop + i * (kButtonHeight + kButtonGap), kButtonWidth,
                              kButtonHeight);
     // OK and Cancel sit at the bottom.
     for (int i = 0; i < 2; ++i)
@@ -99,10 +106,10 @@ void SongListDialog::keepSelectionVisible() {
 
 bool SongListDialog::enabled(Button button) const {
     switch (button) {
-    case Button::Add: return static_cast<bool>(chooseFile_);
     case Button::Remove: return editor_.canRemove();
-    case Button::Up: return editor_.canMoveUp();
-    case Button::Down: return editor_.canMoveDown();
+    case Button::Load: return static_cast<bool>(files_.load);
+    case Button::Save: return files_.save && editor_.canSave();
+    case Button::RemoveAll:
     case Button::Ok:
     case Button::Cancel: return true;
     default: return false;
@@ -118,12 +125,18 @@ SongListDialog::Button SongListDialog::buttonAt(int x, int y) const {
 void SongListDialog::press(Button button) {
     if (outcome_ != Outcome::Open || !enabled(button)) return;
     switch (button) {
-    case Button::Add:
-        if (std::optional<std::string> file = chooseFile_()) editor_.add(*file);
-        break;
     case Button::Remove: editor_.remove(); break;
-    case Button::Up: editor_.moveUp(); break;
-    case Button::Down: editor_.moveDown(); break;
+    case Button::RemoveAll:
+        editor_.removeAll();
+        top_ = 0;
+        break;
+    case Button::Load:
+        if (std::optional<std::vector<std::string>> entries = files_.load()) {
+            editor_.replace(std::move(*entries));
+            top_ = 0;
+        }
+        break;
+    case Button::Save: files_.save(editor_.entries()); break;
     case Button::Ok: outcome_ = Outcome::Accepted; break;
     case Button::Cancel: outcome_ = Outcome::Cancelled; break;
     default: break;
@@ -195,6 +208,14 @@ void SongListDialog::paint(gfx::Surface& frame) {
     c.setTextColor(kWhite);
     gfx::Rect title = gfx::inflate(caption_, -4, 0);
     c.drawText("List", title, gfx::dt::kSingleLine | gfx::dt::kVCenter | gfx::dt::kNoPrefix);
+    // The labels.
+    c.setTextColor(kBlack);
+    for (auto [text, where] : {std::pair{"List:", listLabel_},
+                               std::pair{"Drag & Drop files from Explorer...", dropLabel_}}) {
+        c.drawText(
+            text, where,
+            gfx::dt::kSingleLine | gfx::dt::kVCenter | gfx::dt::kNoPrefix | gfx::dt::kEndEllipsis);
+    }
     // The list.
     gfx::Rect box = list_;
     c.drawEdge(box, gfx::edge::kSunken, gfx::bf::kRect | gfx::bf::kAdjust);

@@ -1,7 +1,9 @@
-// The song-list editor drawn by the player: a small modal dialog over the page with the list of
-// entries (the selected one highlighted) and the buttons Add, Remove, Up, Down, OK and Cancel.
-// Keys: Up and Down move the selection, Delete removes, Return is OK, Escape is Cancel; files
-// dropped on the window are appended. Add asks for a file through the open-file dialog.
+// The song-list editor drawn by the player: a small modal dialog over the page with the label
+// "List:", the list of entries (the selected one highlighted), the buttons Remove, Rem All, Load,
+// Save, OK and Cancel, and the hint "Drag & Drop files from Explorer...". Keys: Up and Down move
+// the selection, Delete removes, Return is OK, Escape is Cancel; files dropped on the window are
+// appended. Load and Save go through the caller's hooks (which ask for the file and read or
+// write it).
 //
 // The dialog only draws and reacts: the SongListEdit command opens it, lets the event loop run
 // until it is closed (timers and sound go on; the page gets no input meanwhile) and takes the
@@ -12,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "gfx/geometry.h"
 #include "presentation/song_list_editor.h"
@@ -36,16 +39,22 @@ inline constexpr int kModalShownMessage = 2325;
 class SongListDialog {
 public:
     enum class Outcome { Open, Accepted, Cancelled };
-    enum class Button { None = -1, Add, Remove, Up, Down, Ok, Cancel };
+    enum class Button { None = -1, Remove, RemoveAll, Load, Save, Ok, Cancel };
     static constexpr int kButtons = 6;
 
-    // Asks for a file to add; nothing when the user cancels.
-    using ChooseFile = std::function<std::optional<std::string>()>;
+    // What Load and Save do with files. Either may be empty: its button is then inactive.
+    struct Files {
+        // Asks for a list file and reads it: its entries (empty when it could not be read), or
+        // nothing when the user cancelled (the copy then stays as it is).
+        std::function<std::optional<std::vector<std::string>>()> load;
+        // Asks for a file and writes the entries to it.
+        std::function<void(const std::vector<std::string>&)> save;
+    };
 
     // The dialog centred over a client area of `client` size. `fonts` null: no text is drawn
     // (the dialog still works).
     SongListDialog(SongListEditor editor, gfx::Size client, gfx::FontLibrary* fonts,
-                   ChooseFile chooseFile);
+                   Files files = {});
     ~SongListDialog();
 
     Outcome outcome() const { return outcome_; }
@@ -75,9 +84,9 @@ private:
     SongListEditor editor_;
     gfx::FontLibrary* fonts_;
     std::shared_ptr<const gfx::Font> font_;
-    ChooseFile chooseFile_;
+    Files files_;
     Outcome outcome_ = Outcome::Open;
-    gfx::Rect rect_, caption_, list_, buttons_[kButtons];
+    gfx::Rect rect_, caption_, listLabel_, list_, dropLabel_, buttons_[kButtons];
     int rowHeight_ = 16;
     int top_ = 0;                    // first entry in view
     Button pressed_ = Button::None;  // the button the pointer went down on

@@ -28,13 +28,6 @@ void SongListEditor::selectNext() {
     select(selection_ < 0 ? 0 : selection_ + 1);
 }
 
-void SongListEditor::add(const std::string& entry) {
-    if (entry.empty()) return;
-    const int at = selection_ < 0 ? count() : selection_ + 1;
-    entries_.insert(entries_.begin() + at, entry);
-    selection_ = at;
-}
-
 void SongListEditor::append(const std::vector<std::string>& files) {
     for (const std::string& file : files)
         if (!file.empty()) {
@@ -49,16 +42,14 @@ void SongListEditor::remove() {
     select(selection_);
 }
 
-void SongListEditor::moveUp() {
-    if (!canMoveUp()) return;
-    std::swap(entries_[selection_], entries_[selection_ - 1]);
-    --selection_;
+void SongListEditor::removeAll() {
+    entries_.clear();
+    selection_ = -1;
 }
 
-void SongListEditor::moveDown() {
-    if (!canMoveDown()) return;
-    std::swap(entries_[selection_], entries_[selection_ + 1]);
-    ++selection_;
+void SongListEditor::replace(std::vector<std::string> entries) {
+    entries_ = std::move(entries);
+    selection_ = -1;
 }
 
 }  // namespace kvr::presentation

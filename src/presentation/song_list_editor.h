@@ -1,6 +1,6 @@
 // What the song-list editor dialog edits: a copy of the song list's entries and the selected
-// entry, with the operations of the dialog's buttons and keys. Knows nothing of drawing or
-// input; the dialog (song_list_dialog.h) shows it and calls these operations.
+// entry, with the operations of the dialog's buttons and keys. Knows nothing of drawing, input
+// or files; the dialog (song_list_dialog.h) shows it and calls these operations.
 #pragma once
 
 #include <string>
@@ -22,25 +22,24 @@ public:
     // Selects entry `index`, clamped to the list; -1 clears the selection.
     void select(int index);
     // The keyboard's Up and Down: the entry before or after the selected one (the first or
-    // the last when none is selected); nothing at the ends.
+    // the last when none is selected); nothing at the ends. Entries never move.
     void selectPrevious();
     void selectNext();
 
-    // Add: the entry goes after the selected one (at the end when none is selected) and
-    // becomes the selection. Empty names are not added.
-    void add(const std::string& entry);
     // Files dropped on the dialog: appended at the end; the last one becomes the selection.
+    // Empty names are skipped.
     void append(const std::vector<std::string>& files);
     // Remove: the selected entry goes; the one that took its place (or the new last one)
     // becomes the selection.
     void remove();
-    // Up and Down: the selected entry swaps places with its neighbour and stays selected.
-    void moveUp();
-    void moveDown();
+    // Rem All: no entries, no selection.
+    void removeAll();
+    // Load: the entries a list file gave take the place of every entry; nothing selected.
+    void replace(std::vector<std::string> entries);
 
     bool canRemove() const { return selection_ >= 0; }
-    bool canMoveUp() const { return selection_ > 0; }
-    bool canMoveDown() const { return selection_ >= 0 && selection_ + 1 < count(); }
+    // Save has something to write only when there are entries.
+    bool canSave() const { return !entries_.empty(); }
 
 private:
     std::vector<std::string> entries_;

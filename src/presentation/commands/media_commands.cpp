@@ -3,6 +3,7 @@
 // VolumeDown, FMODConfig, and the SongList commands. Sound goes through the media action
 // executor and the playback service; without a playback service the sound commands do nothing.
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -342,28 +343,35 @@ void songListRnd(CommandContext&, Presenter& presenter) {
     presenter.media().refreshSongList();
 }
 
+// A list file's bytes, read whole; nothing when it cannot be opened, or when it is too big (which
+// is shown as "The list file is too big").
+std::optional<std::string> readListFile(Presenter& presenter, const std::string& name) {
+    std::ifstream in(hostPath(presenter, name), std::ios::binary);
+    if (!in) return std::nullopt;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0);
+    if (size > static_cast<std::streamoff>(audio::kMaxListFileBytes)) {
+        if (platform::MessageSink* messages = presenter.services().messages)
+            messages->inform(audio::kListFileTooBig);
+        return std::nullopt;
+    }
+    if (size < 0) return std::nullopt;
+    std::string bytes(static_cast<size_t>(size), '\0');
+    in.read(bytes.data(), size);
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    return bytes;
+}
+
 void songListLoad(CommandContext& ctx, Presenter& presenter) {
     if (ctx.line.object.empty()) return;
     const std::string name = expandPath(presenter, objectName(ctx));
     const std::string format = resolveString(ctx.evaluator.variables(), ctx.line.argument);
     audio::SongList& list = presenter.songList();
     list.reset();
-    std::ifstream in(hostPath(presenter, name), std::ios::binary);
-    if (in) {
-        in.seekg(0, std::ios::end);
-        const std::streamoff size = in.tellg();
-        in.seekg(0);
-        if (size > static_cast<std::streamoff>(audio::kMaxListFileBytes)) {
-            if (platform::MessageSink* messages = presenter.services().messages)
-                messages->inform(audio::kListFileTooBig);
-        } else if (size >= 0) {
-            std::string bytes(static_cast<size_t>(size), '\0');
-            in.read(bytes.data(), size);
-            bytes.resize(static_cast<size_t>(in.gcount()));
-            list.replace(audio::parseListFile(bytes, audio::listFormatFor(format, name),
-                                              audio::listFolder(name)));
-        }
-    }
+    if (std::optional<std::string> bytes = readListFile(presenter, name))
+        list.replace(audio::parseListFile(*bytes, audio::listFormatFor(format, name),
+                                          audio::listFolder(name)));
     presenter.media().refreshSongList();
 }
 
@@ -409,6 +417,54 @@ void songListSave(CommandContext& ctx, Presenter& presenter) {
     out << audio::writeListFile(entries);
 }
 
+// The open dialog cannot tell which filter was chosen, so the editor's Load goes by the name: an
+// ".m3u" file is read as M3U, any other as M3L.
+audio::ListFormat songListDialogFormat(const std::string& name) {
+    return audio::listFormatFor({}, name) == audio::ListFormat::M3U ? audio::ListFormat::M3U
+                                                                    : audio::ListFormat::M3L;
+}
+
+// A name typed without an extension gets the default ".tch" unless a file of that very name
+// exists.
+std::string songListDialogFileName(Presenter& presenter, const std::string& chosen) {
+    const size_t slash = chosen.find_last_of("\\/");
+    const size_t dot = chosen.rfind('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) return chosen;
+    std::error_code error;
+    if (std::filesystem::exists(hostPath(presenter, chosen), error)) return chosen;
+    return chosen + ".tch";
+}
+
+// The editor's Load and Save: the platform's file dialogs and the list-file reader and writer.
+// Without dialogs both buttons are inactive.
+SongListDialog::Files songListDialogFiles(Presenter& presenter) {
+    platform::Dialogs* dialogs = presenter.services().dialogs;
+    if (dialogs == nullptr) return {};
+    SongListDialog::Files files;
+    files.load = [&presenter, dialogs]() -> std::optional<std::vector<std::string>> {
+        platform::FileDialogRequest request;
+        request.filters = {{"MP3List file (*.m3l)", "*.m3l"},
+                           {"M3U playlist (*.m3u)", "*.m3u"},
+                           {"All Files (*.*)", "*.*"}};
+        std::optional<std::string> chosen = dialogs->openFile(request);
+        if (!chosen || chosen->empty()) return std::nullopt;
+        const std::string name = songListDialogFileName(presenter, *chosen);
+        std::vector<std::string> entries;
+        if (std::optional<std::string> bytes = readListFile(presenter, name))
+            entries = audio::parseListFile(*bytes, songListDialogFormat(name), {});
+        return entries;
+    };
+    files.save = [&presenter, dialogs](const std::vector<std::string>& entries) {
+        platform::FileDialogRequest request;
+        request.filters = {{"MP3List file (*.m3l)", "*.m3l"}, {"All Files (*.*)", "*.*"}};
+        std::optional<std::string> chosen = dialogs->saveFile(request);
+        if (!chosen || chosen->empty()) return;
+        std::ofstream out(hostPath(presenter, *chosen), std::ios::binary | std::ios::trunc);
+        if (out) out << audio::writeListFile(entries, true);
+    };
+    return files;
+}
+
 // The editor drawn by the player: open until OK or Cancel, while the event loop runs on (the
 // page gets no input meanwhile). Nothing when the loop is quitting or another editor is open.
 std::optional<std::vector<std::string>> drawnSongListEditor(Presenter& presenter,
@@ -416,19 +472,8 @@ std::optional<std::vector<std::string>> drawnSongListEditor(Presenter& presenter
     PresenterServices& s = presenter.services();
     platform::EventLoop* loop = s.loop;
     if (loop == nullptr || loop->quitting() || presenter.modal() != nullptr) return std::nullopt;
-    platform::Dialogs* dialogs = s.dialogs;
-    SongListDialog::ChooseFile choose;
-    if (dialogs != nullptr)
-        choose = [dialogs]() -> std::optional<std::string> {
-            platform::FileDialogRequest request;
-            request.title = "Add to the List";
-            request.filters = {{"Sound Files (*.mp3; *.ogg; *.wav; *.mid; *.mod)",
-                                "*.mp3;*.ogg;*.wav;*.mid;*.rmi;*.mod;*.s3m;*.xm;*.it"},
-                               {"All Files (*.*)", "*.*"}};
-            return dialogs->openFile(request);
-        };
     SongListDialog dialog(SongListEditor(list.entries(), list.position() - 1),
-                          presenter.clientSize(), s.fonts, std::move(choose));
+                          presenter.clientSize(), s.fonts, songListDialogFiles(presenter));
     presenter.openModal(&dialog);
     loop->post(platform::PostedMessage{kModalShownMessage, 0, 0, {}});
     while (dialog.outcome() == SongListDialog::Outcome::Open && !loop->quitting())
