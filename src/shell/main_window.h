@@ -42,13 +42,13 @@ struct ShellServices {
     std::string playerProgram;  // this player's executable (new player windows)
     // Script lines each opened project may run in all (see SessionServices).
     uint64_t scriptLineBudget = 0;
-    int maxClientSide = kMaxClientSide;  // the largest client width and height (see PlayerOptions)
     std::string soundfont;              // General MIDI soundfont for MIDI music; empty: the default
     DriveOptions drives;                // the CD-ROM drive's folder and further drive letters
     std::string flash = std::string();  // "none" or "auto"; empty: the setting
     std::string browser = "auto";       // "none" or "auto": web pages of Browser objects
     bool browserSettles = false;        // web pages load to their end before the run goes on
     media::PrintOptions print = media::PrintOptions();  // where print jobs go
+    int maxClientSide = kMaxClientSide;  // the largest client width and height (see PlayerOptions)
 };
 
 class MainWindow : public platform::EventHandler {
