@@ -36,8 +36,7 @@ FlashMode flashMode(const std::string& option, platform::SettingsStore* settings
 
 bool flashPlayerAvailable(FlashMode mode, const FlashPlayerProvider* provider) {
     if (mode == FlashMode::None) return false;
-    // The browser view that would play movies with a web Flash player is not built yet; a
-    // provider stands for it once it is.
+    // A provider exists where the web engine runs and Ruffle's files are installed.
     return provider != nullptr;
 }
 

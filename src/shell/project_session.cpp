@@ -7,6 +7,7 @@
 #include "gfx/surface.h"
 #include "media/browser_engine.h"
 #include "media/plugin_objects.h"
+#include "media/ruffle_player.h"
 #include "presentation/browser_objects.h"
 #include "presentation/commands/command_binding.h"
 #include "presentation/environment.h"
@@ -17,6 +18,7 @@
 #include "presentation/picture_files.h"
 #include "presentation/presenter.h"
 #include "presentation/video_objects.h"
+#include "script/compiler.h"
 #include "shell/audio_page_media.h"
 #include "shell/cursor_images.h"
 #include "shell/host_path.h"
@@ -30,17 +32,21 @@ namespace kvr::shell {
 
 namespace {
 
-// Whether any page of the project (masters included) has a Browser object.
-bool hasBrowserObject(const document::Project& project) {
-    auto in = [](const document::Page& page) {
+// Whether any page of the project (masters included) has an object of a kind.
+bool hasObjectOfKind(const document::Project& project, int kind) {
+    auto in = [kind](const document::Page& page) {
         for (const document::ObjectRecord& object : page.objects)
-            if (object.kind == document::KIND_BROWSER) return true;
+            if (object.kind == kind) return true;
         return false;
     };
     if (in(project.masterPage) || in(project.masterLayer)) return true;
     for (const document::Page& page : project.pages)
         if (in(page)) return true;
     return false;
+}
+
+bool hasBrowserObject(const document::Project& project) {
+    return hasObjectOfKind(project, document::KIND_BROWSER);
 }
 
 // The panorama viewer's own cursors stand for the desktop's move and resize shapes.
@@ -134,8 +140,10 @@ struct ProjectSession::Parts : script::RunnerHost {
     // Plug-in and Flash objects; they outlive the presenter that draws them.
     std::unique_ptr<media::PluginObjects> plugins;
     std::unique_ptr<media::FlashObjects> flash;
-    // The web engine of Browser objects, made when the project has one; it outlives the views.
+    // The web engine of Browser objects and Flash movies, made when the project has one of
+    // them; it outlives the views, and the Flash player that makes its own.
     std::unique_ptr<presentation::BrowserEngine> browser;
+    std::unique_ptr<media::RufflePlayerProvider> ruffle;
     std::unique_ptr<presentation::Presenter> presenter;
     std::unique_ptr<PathEvalHost> pathHost;
     std::unique_ptr<presentation::EnvironmentHost> environment;
@@ -158,6 +166,8 @@ struct ProjectSession::Parts : script::RunnerHost {
               services.codepage),
           pump(*services.platform.loop),
           engine(*services.platform.messages, pump, *this) {}
+    // Flash movies' views go first, while the engine and the presenter they report to remain.
+    ~Parts() override { flash.reset(); }
 
     std::string expand(const std::string& text) { return paths->expand(text); }
     std::string hostName(const std::string& expanded) {
@@ -239,9 +249,18 @@ ProjectSession::ProjectSession(LoadedProject project, SessionServices services,
     flash.quietInstall = m.loaded.project.settings.quietFlashInstall != 0;
     flash.mode = media::flashMode(m.services.flash, m.services.settings);
     flash.state = m.services.flashState;
-    m.flash = std::make_unique<media::FlashObjects>(std::move(flash));
-    ps.flash = m.flash.get();
-    if (hasBrowserObject(m.loaded.project)) {
+    // Flash movies play through Ruffle in a web view, when both are there.
+    std::string ruffleFolder;
+    if (flash.mode == media::FlashMode::Auto && m.services.browser != "none" &&
+        hasObjectOfKind(m.loaded.project, document::KIND_FLASH)) {
+        std::string configured;
+        if (m.services.settings != nullptr)
+            configured =
+                m.services.settings->getString(media::kFlashSection, media::kRuffleFolderKey)
+                    .value_or(std::string());
+        ruffleFolder = media::findRuffleFolder(configured, m.services.playerProgram);
+    }
+    if (hasBrowserObject(m.loaded.project) || !ruffleFolder.empty()) {
         if (m.services.browser == "none")
             ps.browserUnavailable = "web engines are turned off (--browser none)";
         else
@@ -250,6 +269,31 @@ ProjectSession::ProjectSession(LoadedProject project, SessionServices services,
         ps.browser = m.browser.get();
         ps.browserSettles = m.services.browserSettles;
     }
+    if (m.browser && !ruffleFolder.empty()) {
+        media::RuffleServices rs;
+        rs.engine = m.browser.get();
+        rs.folder = ruffleFolder;
+        rs.settles = m.services.browserSettles;
+        rs.log = &m.services.log;
+        rs.hostFileName = ps.hostFileName;
+        rs.invalidate = [&m](const document::ObjectRecord& object) {
+            if (m.presenter)
+                m.presenter->invalidate(script::ScreenRect{object.rect.left, object.rect.top,
+                                                           object.rect.right, object.rect.bottom});
+        };
+        platform::EventLoop* loop = m.services.platform.loop.get();
+        rs.handOverScript = [loop](const std::string& text) {
+            if (loop != nullptr)
+                loop->post(platform::PostedMessage{presentation::kFlashScriptMessage, 0, 0, text});
+        };
+        rs.viewsChanged = [&m](int delta) {
+            if (m.presenter) m.presenter->browsers().otherViewsChanged(delta);
+        };
+        m.ruffle = std::make_unique<media::RufflePlayerProvider>(std::move(rs));
+        flash.provider = m.ruffle.get();
+    }
+    m.flash = std::make_unique<media::FlashObjects>(std::move(flash));
+    ps.flash = m.flash.get();
     m.presenter = std::make_unique<presentation::Presenter>(m.loaded.project, ps);
     // The random generator starts from the clock the page shows (fixed in a headless run).
     m.engine.evaluator().seedRandom(
@@ -344,6 +388,13 @@ document::ObjectRecord* ProjectSession::findReservedObject(const std::string& na
 
 void ProjectSession::runObjectScript(const document::ObjectRecord& object) {
     engine().run(object.script);
+}
+
+void ProjectSession::runHandedScript(const std::string& text) {
+    // Compiled into a block of its own and run once, whatever the compiler said about it.
+    script::ScriptBlock block;
+    script::compileScript(text, block, *parts_->services.platform.messages);
+    engine().runner().run(block);
 }
 
 void ProjectSession::followLink(const std::string& link) {

@@ -16,6 +16,8 @@ import sys
 import wave
 import zlib
 
+from swf_fixture import write_swf
+
 
 def decode_png(path):
     """Returns (width, height, rows of RGB bytes) of an 8-bit PNG without interlacing."""
@@ -139,7 +141,8 @@ def write_fixtures(case, work):
     """Writes the files `fixtures.json` describes into the work folder: {"files": {"PATH":
     {"tone": HZ, "seconds": S} (a 16-bit mono 44,100 Hz WAV whatever the name), {"text": T} or
     {"jpeg": {"width": W, "height": H}} (a JPEG of coloured stripes and bands, made by cjpeg) or
-    {"plugin": FILE} (a plug-in built with the player)}}."""
+    {"plugin": FILE} (a plug-in built with the player) or {"swf": {...}} (a Flash movie, see
+    swf_fixture.py)}}."""
     path = os.path.join(case, "fixtures.json")
     if not os.path.exists(path):
         return
@@ -154,6 +157,9 @@ def write_fixtures(case, work):
             continue
         if "jpeg" in spec:
             write_jpeg(target, int(spec["jpeg"]["width"]), int(spec["jpeg"]["height"]))
+            continue
+        if "swf" in spec:
+            write_swf(target, spec["swf"])
             continue
         if "plugin" in spec:  # a plug-in built with the player (KVR_CASE_PLUGIN_DIR)
             shutil.copyfile(os.path.join(os.environ["KVR_CASE_PLUGIN_DIR"], spec["plugin"]), target)
