@@ -73,8 +73,8 @@ std::string ruffleConfig(const RuffleMovieOptions& o) {
     c += ",\"quality\":" + jsonText(quality);
     c += ",\"scale\":\"showAll\"";
     c += ",\"wmode\":\"opaque\"";
-    c += ",\"backgroundColor\":" + (o.background < 0 ? std::string("null")
-                                                      : jsonText(colourText(o.background)));
+    c += ",\"backgroundColor\":" +
+         (o.background < 0 ? std::string("null") : jsonText(colourText(o.background)));
     c += "}";
     return c;
 }

@@ -21,13 +21,13 @@ inline constexpr const char* kRuffleMoviePath = "movie/";
 
 // The options a Flash object gives its movie.
 struct RuffleMovieOptions {
-    bool play = false;           // play at start
-    bool loop = false;           // loop the movie
-    bool fullMenu = false;       // the full context menu (else the reduced one)
-    bool hideMenu = false;       // no context menu at all
+    bool play = false;             // play at start
+    bool loop = false;             // loop the movie
+    bool fullMenu = false;         // the full context menu (else the reduced one)
+    bool hideMenu = false;         // no context menu at all
     std::string quality = "HIGH";  // "LOW", "MEDIUM" or "HIGH"
-    int background = -1;         // 0xRRGGBB, or -1: the movie's own
-    bool startFrame = false;     // go to a start frame
+    int background = -1;           // 0xRRGGBB, or -1: the movie's own
+    bool startFrame = false;       // go to a start frame
     int frame = 0;
 };
 

@@ -27,7 +27,8 @@ bool isFile(const std::string& path) {
 }
 
 bool endsWith(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 std::string parentFolder(const std::string& path) {
@@ -85,12 +86,13 @@ public:
     // ---- FlashControl ----
     void playbackWord(const std::string& word) override {
         if (word == "play" || word == "stop") {
-            run(word == "play" ? "kvrPlayer && kvrPlayer.play()" : "kvrPlayer && kvrPlayer.pause()");
+            run(word == "play" ? "kvrPlayer && kvrPlayer.play()"
+                               : "kvrPlayer && kvrPlayer.pause()");
             settle();
             return;
         }
-        provider_.unsupported("Flash " + word,
-                              "Ruffle offers no way to do this: Flash \"" + word + "\" does nothing");
+        provider_.unsupported("Flash " + word, "Ruffle offers no way to do this: Flash \"" + word +
+                                                   "\" does nothing");
     }
     void loadMovie(int level, const std::string& path) override {
         if (level != 0) {

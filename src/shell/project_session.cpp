@@ -251,7 +251,8 @@ ProjectSession::ProjectSession(LoadedProject project, SessionServices services,
     flash.state = m.services.flashState;
     // Flash movies play through Ruffle in a web view, when both are there.
     std::string ruffleFolder;
-    if (flash.mode == media::FlashMode::Auto && m.services.browser != "none" &&
+    std::string noRuffle;  // why Flash movies cannot play, when they cannot
+    if (flash.mode == media::FlashMode::Auto &&
         hasObjectOfKind(m.loaded.project, document::KIND_FLASH)) {
         std::string configured;
         if (m.services.settings != nullptr)
@@ -259,6 +260,16 @@ ProjectSession::ProjectSession(LoadedProject project, SessionServices services,
                 m.services.settings->getString(media::kFlashSection, media::kRuffleFolderKey)
                     .value_or(std::string());
         ruffleFolder = media::findRuffleFolder(configured, m.services.playerProgram);
+        if (ruffleFolder.empty())
+            noRuffle = configured.empty()
+                           ? std::string(
+                                 "the Ruffle web player is not installed beside the "
+                                 "player (share/kvrplayer/ruffle)")
+                           : "the folder " + configured +
+                                 " (setting \"RuffleFolder\") holds no Ruffle web player";
+        else if (m.services.browser == "none")
+            noRuffle = "web engines are turned off (--browser none)";
+        if (!noRuffle.empty()) ruffleFolder.clear();
     }
     if (hasBrowserObject(m.loaded.project) || !ruffleFolder.empty()) {
         if (m.services.browser == "none")
@@ -291,7 +302,13 @@ ProjectSession::ProjectSession(LoadedProject project, SessionServices services,
         };
         m.ruffle = std::make_unique<media::RufflePlayerProvider>(std::move(rs));
         flash.provider = m.ruffle.get();
+    } else if (!ruffleFolder.empty()) {
+        noRuffle = ps.browserUnavailable.empty() ? std::string("the web engine did not start")
+                                                 : ps.browserUnavailable;
     }
+    if (!noRuffle.empty())
+        m.services.log.diagnostic(platform::kDiagnosticComponent, "Flash Player",
+                                  noRuffle + ": Flash movies are not played");
     m.flash = std::make_unique<media::FlashObjects>(std::move(flash));
     ps.flash = m.flash.get();
     m.presenter = std::make_unique<presentation::Presenter>(m.loaded.project, ps);
