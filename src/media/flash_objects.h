@@ -95,6 +95,11 @@ public:
 
     const FlashRunState& state() const { return *state_; }
 
+    // The pointer in page pixels: a press over a movie goes to it, and the movie keeps the
+    // pointer until the release; moves go to the movie under the pointer. True when a movie
+    // took the event.
+    bool pointer(presentation::FlashPointer kind, int x, int y, bool right);
+
 private:
     struct Host {
         std::string moviePath;
@@ -111,6 +116,7 @@ private:
     FlashRunState ownState_;
     FlashRunState* state_;
     std::unordered_map<const document::ObjectRecord*, Host> hosts_;
+    const document::ObjectRecord* captured_ = nullptr;  // pressed until the release
 };
 
 }  // namespace kvr::media

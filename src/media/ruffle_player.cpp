@@ -125,6 +125,17 @@ public:
         return 0;
     }
     std::string property(const std::string& name) override;
+    void pointer(presentation::FlashPointer kind, int x, int y, bool right) override {
+        using presentation::BrowserPointer;
+        const BrowserPointer what = kind == presentation::FlashPointer::Move ? BrowserPointer::Move
+                                    : kind == presentation::FlashPointer::Down
+                                        ? BrowserPointer::Down
+                                        : BrowserPointer::Up;
+        view_->pointer(
+            what, x, y,
+            right ? presentation::BrowserButton::Right : presentation::BrowserButton::Left, 0);
+        if (kind != presentation::FlashPointer::Move) settle();
+    }
     const gfx::Surface* picture() const override {
         return view_ && view_->picture().valid() ? &view_->picture() : nullptr;
     }

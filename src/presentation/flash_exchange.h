@@ -14,6 +14,8 @@ namespace kvr::presentation {
 // The posted message that hands script text from a Flash movie to the player (its text).
 inline constexpr int kFlashScriptMessage = 2246;
 
+enum class FlashPointer { Move, Down, Up };
+
 class FlashControl {
 public:
     virtual ~FlashControl() = default;
@@ -31,6 +33,10 @@ public:
     // The movie's last picture, as large as the object; null while there is none (the object
     // then draws nothing, as a control that has not painted yet).
     virtual const gfx::Surface* picture() const { return nullptr; }
+    // The pointer over the movie, in the object's own pixels; nothing happens by default.
+    virtual void pointer(FlashPointer kind, int x, int y, bool right) {
+        (void)kind, (void)x, (void)y, (void)right;
+    }
 };
 
 class FlashHost {

@@ -464,11 +464,19 @@ void ProjectSession::notePointer(const platform::InputEvent& event) {
 }
 
 // Web views over Browser objects take the pointer over them and, once pressed, the keyboard.
+// Flash movies take the pointer over them the same way.
+bool ProjectSession::flashPointer(presentation::FlashPointer kind, int x, int y, bool right) {
+    if (!parts_->flash || !parts_->flash->pointer(kind, x, y, right)) return false;
+    present();
+    return true;
+}
+
 void ProjectSession::pointerMove(int x, int y) {
     if (presenter().browsers().pointerMove(x, y)) {
         present();
         return;
     }
+    if (flashPointer(presentation::FlashPointer::Move, x, y, false)) return;
     parts_->interaction->pointerMove(x, y);
 }
 
@@ -479,6 +487,7 @@ bool ProjectSession::pointerDown(int x, int y, bool doubleClick, unsigned modifi
         present();
         return true;
     }
+    if (flashPointer(presentation::FlashPointer::Down, x, y, false)) return true;
     return parts_->interaction->pointerDown(x, y, doubleClick, modifiers);
 }
 
@@ -487,6 +496,7 @@ void ProjectSession::pointerUp(int x, int y) {
         present();
         return;
     }
+    if (flashPointer(presentation::FlashPointer::Up, x, y, false)) return;
     parts_->interaction->pointerUp(x, y);
 }
 
@@ -495,6 +505,7 @@ void ProjectSession::rightDown(int x, int y) {
         present();
         return;
     }
+    if (flashPointer(presentation::FlashPointer::Down, x, y, true)) return;
     parts_->interaction->rightDown(x, y);
 }
 
@@ -503,6 +514,7 @@ void ProjectSession::rightUp(int x, int y) {
         present();
         return;
     }
+    if (flashPointer(presentation::FlashPointer::Up, x, y, true)) return;
     parts_->interaction->rightUp(x, y);
 }
 

@@ -154,6 +154,7 @@ public:
     nlohmann::ordered_json variablesJson();
 
 private:
+    bool flashPointer(presentation::FlashPointer kind, int x, int y, bool right);
     struct Parts;
     std::unique_ptr<Parts> parts_;
 };

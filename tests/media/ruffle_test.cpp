@@ -24,14 +24,14 @@ TEST(RuffleOptions, ObjectFieldsMapOntoTheMovie) {
         int param3;
         const char* quality;
     };
-    for (const Case c : {Case{0, "LOW"}, Case{1, "HIGH"}, Case{2, "MEDIUM"}, Case{3, "HIGH"},
-                         Case{-1, "HIGH"}}) {
+    for (const Case c :
+         {Case{0, "LOW"}, Case{1, "HIGH"}, Case{2, "MEDIUM"}, Case{3, "HIGH"}, Case{-1, "HIGH"}}) {
         document::ObjectRecord o;
         o.param3 = c.param3;
         EXPECT_EQ(ruffleMovieOptions(o).quality, c.quality) << c.param3;
     }
     document::ObjectRecord o;
-    o.colour1 = 0x00332211;  // stored blue, green, red
+    o.colour1 = 0x00332211;                           // stored blue, green, red
     EXPECT_EQ(ruffleMovieOptions(o).background, -1);  // styleA 0: the movie's own colour
     o.styleA = 1;
     EXPECT_EQ(ruffleMovieOptions(o).background, 0x112233);
@@ -45,7 +45,8 @@ TEST(RuffleOptions, ObjectFieldsMapOntoTheMovie) {
     for (const char* part :
          {"\"backgroundColor\":\"#112233\"", "\"contextMenu\":\"off\"", "\"quality\":\"high\"",
           "\"splashScreen\":false", "\"unmuteOverlay\":\"hidden\"", "\"openUrlMode\":\"deny\"",
-          "\"preferredRenderer\":\"canvas\"", "\"letterbox\":\"off\"", "\"publicPath\":\"ruffle/\""})
+          "\"preferredRenderer\":\"canvas\"", "\"letterbox\":\"off\"",
+          "\"publicPath\":\"ruffle/\""})
         EXPECT_NE(config.find(part), std::string::npos) << part;
 }
 
@@ -146,10 +147,10 @@ protected:
         touch(root_ / "ruffle/m.wasm");
         touch(root_ / "secret.txt");
         touch(root_ / "movie.swf");
-        log_.setDiagnosticSink([this](const std::string& kind, const std::string& subject,
-                                      const std::string&) {
-            diagnostics_.push_back(kind + ": " + subject);
-        });
+        log_.setDiagnosticSink(
+            [this](const std::string& kind, const std::string& subject, const std::string&) {
+                diagnostics_.push_back(kind + ": " + subject);
+            });
         RuffleServices s;
         s.engine = &engine_;
         s.folder = (root_ / "ruffle").string();
@@ -232,9 +233,8 @@ TEST_F(RuffleControlTest, CommandsUseRufflesInterfaceOrSayOnceTheyCannot) {
     ASSERT_NE(control, nullptr);
     control->playbackWord("play");
     control->playbackWord("stop");
-    EXPECT_EQ(engine_.view->scripts,
-              (std::vector<std::string>{"kvrPlayer && kvrPlayer.play()",
-                                        "kvrPlayer && kvrPlayer.pause()"}));
+    EXPECT_EQ(engine_.view->scripts, (std::vector<std::string>{"kvrPlayer && kvrPlayer.play()",
+                                                               "kvrPlayer && kvrPlayer.pause()"}));
     diagnostics_.clear();
     control->playbackWord("rewind");
     control->playbackWord("rewind");
