@@ -3,6 +3,7 @@
 // the next frame is asked for. WebKit's events arrive through the GLib main context, which the
 // player iterates from its own loop (pump) or, on a virtual clock, until the views settle.
 #include <glib.h>
+#include <sys/stat.h>
 #include <wpe/fdo.h>
 #include <wpe/webkit.h>
 #include <xkbcommon/xkbcommon.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <vector>
 #include <wayland-server.h>
 #include <wpe/unstable/fdo-shm.h>
@@ -32,6 +34,13 @@ constexpr int kMaxPumpIterations = 1000;
 constexpr int64_t kQuietMs = 200;
 // How long a finished load may take to bring its first picture.
 constexpr int64_t kPictureWaitMs = 2000;
+// How long a page that gets ready after its load may take to say so.
+constexpr int64_t kPageMessageWaitMs = 60000;
+// The scheme of the pages the player makes itself, and the name local pages post messages to.
+constexpr const char* kLocalScheme = "kvr-local";
+constexpr const char* kMessageHandler = "kvrplayer";
+// The context's data key naming the engine that answers local addresses.
+constexpr const char* kEngineKey = "kvr-engine";
 
 int64_t nowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -65,8 +74,13 @@ public:
     bool valid() const { return web_ != nullptr; }
     // Loading, or loaded and not drawn yet (for at most kPictureWaitMs).
     bool busy(int64_t now) const {
-        return loading_ || (awaitingPicture_ && now - finishedAt_ < kPictureWaitMs);
+        return loading_ || (awaitingPicture_ && now - finishedAt_ < kPictureWaitMs) ||
+               (awaitingMessage_ && now - startedAt_ < kPageMessageWaitMs);
     }
+    int id() const { return id_; }
+    WebKitWebView* web() const { return web_; }
+    // Answers a request for one of this view's local addresses.
+    void answerLocal(WebKitURISchemeRequest* request, const std::string& path);
 
     void load(const std::string& address) override {
         // Loading from now on: the view reports the start only once its web process runs.
@@ -92,6 +106,8 @@ public:
                                            static_cast<uint32_t>(std::max(1, height)));
     }
     const gfx::Surface& picture() const override { return picture_; }
+    std::string localBase() const override { return base_; }
+    std::optional<std::string> evaluate(const std::string& script, uint32_t maxMs) override;
     void pointer(BrowserPointer kind, int x, int y, BrowserButton button,
                  unsigned modifiers) override;
     void wheel(int x, int y, int notches, unsigned modifiers) override;
@@ -113,7 +129,16 @@ private:
     void sendKey(uint32_t keysym, uint32_t modifiers);
     void startLoad() {
         loading_ = true;
+        if (waitForMessage_) {
+            awaitingMessage_ = true;
+            startedAt_ = nowMs();
+        }
         activity();
+    }
+    // Whether the page shown is one of this view's local pages.
+    bool showsLocalPage() const {
+        const char* uri = web_ != nullptr ? webkit_web_view_get_uri(web_) : nullptr;
+        return !base_.empty() && uri != nullptr && std::string(uri).rfind(base_, 0) == 0;
     }
     void activity();
 
@@ -127,6 +152,8 @@ private:
     static void onMouseTarget(WebKitWebView*, WebKitHitTestResult* hit, guint, gpointer self);
     static gboolean onContextMenu(gpointer self);
     static WebKitWebView* onCreate(WebKitWebView*, WebKitNavigationAction*, gpointer);
+    static void onPageMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
+                              gpointer self);
 
     WpeEngine& engine_;
     BrowserViewClient& client_;
@@ -139,6 +166,13 @@ private:
     // A load finished and no picture came since: the page is not drawn yet.
     bool awaitingPicture_ = false;
     int64_t finishedAt_ = 0;
+    int id_ = 0;
+    std::string base_;  // local pages' address; empty: none
+    std::function<std::optional<presentation::BrowserLocalFile>(const std::string&)> localFiles_;
+    WebKitUserContentManager* messages_ = nullptr;  // set while page messages are taken
+    bool waitForMessage_ = false;
+    bool awaitingMessage_ = false;  // loaded, and the page has not posted its message yet
+    int64_t startedAt_ = 0;
 };
 
 class WpeEngine : public presentation::BrowserEngine {
@@ -146,8 +180,22 @@ public:
     explicit WpeEngine(bool ephemeral)
         : context_(ephemeral ? webkit_web_context_new_ephemeral()
                              : WEBKIT_WEB_CONTEXT(g_object_ref(webkit_web_context_get_default()))) {
+        // The player's own pages. A context keeps its schemes for its whole life (the default
+        // one outlives this engine), so the handler finds the engine through the context.
+        if (g_object_get_data(G_OBJECT(context_), kLocalScheme) == nullptr) {
+            webkit_web_context_register_uri_scheme(context_, kLocalScheme, onLocalRequest, context_,
+                                                   nullptr);
+            WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
+            webkit_security_manager_register_uri_scheme_as_secure(security, kLocalScheme);
+            webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kLocalScheme);
+            g_object_set_data(G_OBJECT(context_), kLocalScheme, GINT_TO_POINTER(1));
+        }
+        g_object_set_data(G_OBJECT(context_), kEngineKey, this);
     }
-    ~WpeEngine() override { g_object_unref(context_); }
+    ~WpeEngine() override {
+        g_object_set_data(G_OBJECT(context_), kEngineKey, nullptr);
+        g_object_unref(context_);
+    }
     WpeEngine(const WpeEngine&) = delete;
     WpeEngine& operator=(const WpeEngine&) = delete;
     WebKitWebContext* context() { return context_; }
@@ -180,14 +228,45 @@ public:
     }
 
     void activity() { lastActivity_ = nowMs(); }
+    int nextViewId() { return ++lastViewId_; }
     void add(WpeView* view) { views_.push_back(view); }
     void remove(WpeView* view) { views_.erase(std::find(views_.begin(), views_.end(), view)); }
 
 private:
+    static void onLocalRequest(WebKitURISchemeRequest* request, gpointer context);
+
     WebKitWebContext* context_;
     std::vector<WpeView*> views_;
     int64_t lastActivity_ = 0;
+    int lastViewId_ = 0;
 };
+
+// "kvr-local://view-N/PATH": view N answers for PATH, and only when it asked itself.
+void WpeEngine::onLocalRequest(WebKitURISchemeRequest* request, gpointer context) {
+    auto* engine = static_cast<WpeEngine*>(g_object_get_data(G_OBJECT(context), kEngineKey));
+    const char* uri = webkit_uri_scheme_request_get_uri(request);
+    const std::string address = uri != nullptr ? uri : "";
+    const std::string prefix = std::string(kLocalScheme) + "://view-";
+    WpeView* owner = nullptr;
+    std::string path;
+    if (engine != nullptr && address.rfind(prefix, 0) == 0) {
+        const size_t slash = address.find('/', prefix.size());
+        const std::string id = address.substr(prefix.size(), slash - prefix.size());
+        for (WpeView* view : engine->views_)
+            if (std::to_string(view->id()) == id &&
+                webkit_uri_scheme_request_get_web_view(request) == view->web())
+                owner = view;
+        if (slash != std::string::npos) path = address.substr(slash + 1);
+        path = path.substr(0, path.find_first_of("?#"));
+    }
+    if (owner == nullptr) {
+        GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found");
+        webkit_uri_scheme_request_finish_error(request, error);
+        g_error_free(error);
+        return;
+    }
+    owner->answerLocal(request, path);
+}
 
 const struct wpe_view_backend_exportable_fdo_client kExportClient = {
     nullptr,
@@ -207,7 +286,13 @@ const struct wpe_view_backend_exportable_fdo_client kExportClient = {
 };
 
 WpeView::WpeView(WpeEngine& engine, const BrowserViewOptions& options, BrowserViewClient& client)
-    : engine_(engine), client_(client), noContextMenu_(options.noContextMenu) {
+    : engine_(engine),
+      client_(client),
+      noContextMenu_(options.noContextMenu),
+      id_(engine.nextViewId()),
+      localFiles_(options.localFiles),
+      waitForMessage_(options.waitForPageMessage) {
+    if (localFiles_) base_ = std::string(kLocalScheme) + "://view-" + std::to_string(id_) + "/";
     link_ = new ExportLink;
     link_->view = this;
     link_->exportable = wpe_view_backend_exportable_fdo_create(
@@ -250,6 +335,13 @@ WpeView::WpeView(WpeEngine& engine, const BrowserViewOptions& options, BrowserVi
     // Swapped: the handler sees only the view, whatever the signal's other arguments.
     g_signal_connect_swapped(web_, "context-menu", G_CALLBACK(onContextMenu), this);
     g_signal_connect(web_, "create", G_CALLBACK(onCreate), this);
+    if (options.pageMessages && !base_.empty()) {
+        // Each view has its own content manager, so only this view's pages reach the handler.
+        messages_ = webkit_web_view_get_user_content_manager(web_);
+        g_signal_connect(messages_, "script-message-received::kvrplayer", G_CALLBACK(onPageMessage),
+                         this);
+        webkit_user_content_manager_register_script_message_handler(messages_, kMessageHandler);
+    }
     wpe_view_backend_add_activity_state(
         backend(), wpe_view_activity_state_visible | wpe_view_activity_state_in_window);
 }
@@ -260,11 +352,116 @@ WpeView::~WpeView() {
     // Buffers still on their way are given back without a view to take them.
     link_->view = nullptr;
     g_signal_handlers_disconnect_by_data(web_, this);
+    if (messages_ != nullptr) {
+        g_signal_handlers_disconnect_by_data(messages_, this);
+        webkit_user_content_manager_unregister_script_message_handler(messages_, kMessageHandler);
+    }
     webkit_web_view_stop_loading(web_);
     g_object_unref(web_);
 }
 
 void WpeView::activity() { engine_.activity(); }
+
+void WpeView::answerLocal(WebKitURISchemeRequest* request, const std::string& path) {
+    std::optional<presentation::BrowserLocalFile> file =
+        localFiles_ ? localFiles_(path) : std::nullopt;
+    GInputStream* stream = nullptr;
+    gint64 length = -1;
+    if (file && !file->path.empty()) {
+        struct stat st {};
+        GFile* gfile = g_file_new_for_path(file->path.c_str());
+        if (::stat(file->path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            stream = G_INPUT_STREAM(g_file_read(gfile, nullptr, nullptr));
+            length = static_cast<gint64>(st.st_size);
+        }
+        g_object_unref(gfile);
+    } else if (file) {
+        GBytes* bytes = g_bytes_new(file->data.data(), file->data.size());
+        stream = g_memory_input_stream_new_from_bytes(bytes);
+        length = static_cast<gint64>(file->data.size());
+        g_bytes_unref(bytes);
+    }
+    if (stream == nullptr) {
+        GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found");
+        webkit_uri_scheme_request_finish_error(request, error);
+        g_error_free(error);
+        return;
+    }
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, length);
+    webkit_uri_scheme_response_set_status(response, 200, "OK");
+    webkit_uri_scheme_response_set_content_type(response, file->contentType.c_str());
+    // Scripts read the type from the headers (WebAssembly compiles while it streams in only
+    // for "application/wasm").
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Content-Type", file->contentType.c_str());
+    webkit_uri_scheme_response_set_http_headers(response, headers);
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    g_object_unref(stream);
+    activity();
+}
+
+// What an evaluation waits for; shared with the callback, which may come after the wait ended.
+struct Evaluation {
+    bool done = false;
+    std::optional<std::string> result;
+};
+
+std::string jsText(JSCValue* value, size_t limit) {
+    if (value == nullptr || jsc_value_is_undefined(value) || jsc_value_is_null(value)) return "";
+    gchar* text = jsc_value_to_string(value);
+    std::string out = text != nullptr ? text : "";
+    g_free(text);
+    if (out.size() > limit) out.resize(limit);
+    return out;
+}
+
+std::optional<std::string> WpeView::evaluate(const std::string& script, uint32_t maxMs) {
+    auto evaluation = std::make_shared<Evaluation>();
+    webkit_web_view_run_javascript(
+        web_, script.c_str(), nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<std::shared_ptr<Evaluation>> held(
+                static_cast<std::shared_ptr<Evaluation>*>(data));
+            GError* error = nullptr;
+            WebKitJavascriptResult* js =
+                webkit_web_view_run_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+            if (js != nullptr) {
+                (*held)->result = jsText(webkit_javascript_result_get_js_value(js),
+                                         presentation::kBrowserMessageFieldBytes);
+                webkit_javascript_result_unref(js);
+            }
+            if (error != nullptr) g_error_free(error);
+            (*held)->done = true;
+        },
+        new std::shared_ptr<Evaluation>(evaluation));
+    const int64_t start = nowMs();
+    GMainContext* context = g_main_context_default();
+    while (!evaluation->done && nowMs() - start < static_cast<int64_t>(maxMs))
+        if (!g_main_context_iteration(context, FALSE)) g_usleep(1000);
+    activity();
+    return evaluation->result;
+}
+
+void WpeView::onPageMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
+                            gpointer self) {
+    auto* view = static_cast<WpeView*>(self);
+    // Only the view's own local page speaks to the player.
+    if (!view->showsLocalPage()) return;
+    JSCValue* value = webkit_javascript_result_get_js_value(result);
+    if (value == nullptr || !jsc_value_is_array(value)) return;
+    JSCValue* lengthValue = jsc_value_object_get_property(value, "length");
+    const int32_t length = lengthValue != nullptr ? jsc_value_to_int32(lengthValue) : 0;
+    if (lengthValue != nullptr) g_object_unref(lengthValue);
+    std::vector<std::string> fields;
+    for (int32_t i = 0; i < length && fields.size() < presentation::kBrowserMessageFields; ++i) {
+        JSCValue* field = jsc_value_object_get_property_at_index(value, static_cast<guint>(i));
+        fields.push_back(jsText(field, presentation::kBrowserMessageFieldBytes));
+        if (field != nullptr) g_object_unref(field);
+    }
+    view->activity();
+    if (view->client_.pageMessage(fields)) view->awaitingMessage_ = false;
+}
 
 void WpeView::takeBuffer(struct wpe_fdo_shm_exported_buffer* buffer) {
     struct wl_shm_buffer* shm = wpe_fdo_shm_exported_buffer_get_shm_buffer(buffer);
@@ -293,7 +490,9 @@ void WpeView::takeBuffer(struct wpe_fdo_shm_exported_buffer* buffer) {
     }
     wpe_view_backend_exportable_fdo_dispatch_release_shm_exported_buffer(link_->exportable, buffer);
     wpe_view_backend_exportable_fdo_dispatch_frame_complete(link_->exportable);
-    activity();
+    // A ready page that animates on its own (a movie) draws all the time; its pictures are not
+    // news that a settling run waits for.
+    if (!waitForMessage_ || awaitingMessage_) activity();
     awaitingPicture_ = false;
     client_.pictureChanged();
 }
@@ -400,6 +599,10 @@ void WpeView::onLoadChanged(WebKitWebView* web, WebKitLoadEvent event, gpointer 
     switch (event) {
     case WEBKIT_LOAD_STARTED:
         view->loading_ = true;
+        if (view->waitForMessage_ && !view->awaitingMessage_) {
+            view->awaitingMessage_ = true;
+            view->startedAt_ = nowMs();
+        }
         view->client_.downloadBegin();
         break;
     case WEBKIT_LOAD_FINISHED:
@@ -461,6 +664,7 @@ void WpeView::onWebProcessGone(WebKitWebView*, WebKitWebProcessTerminationReason
     auto* view = static_cast<WpeView*>(self);
     view->loading_ = false;
     view->awaitingPicture_ = false;
+    view->awaitingMessage_ = false;
 }
 
 void WpeView::onProgress(GObject*, GParamSpec*, gpointer self) {

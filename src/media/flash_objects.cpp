@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "base/ascii.h"
 #include "media/swf_header.h"
 #include "platform/event_log.h"
@@ -36,8 +38,7 @@ FlashMode flashMode(const std::string& option, platform::SettingsStore* settings
 
 bool flashPlayerAvailable(FlashMode mode, const FlashPlayerProvider* provider) {
     if (mode == FlashMode::None) return false;
-    // The browser view that would play movies with a web Flash player is not built yet; a
-    // provider stands for it once it is.
+    // A provider exists where the web engine runs and Ruffle's files are installed.
     return provider != nullptr;
 }
 
@@ -146,7 +147,30 @@ void FlashObjects::show(document::ObjectRecord& object) {
     create(object);
 }
 
-void FlashObjects::remove(document::ObjectRecord& object) { hosts_.erase(&object); }
+void FlashObjects::remove(document::ObjectRecord& object) {
+    if (captured_ == &object) captured_ = nullptr;
+    hosts_.erase(&object);
+}
+
+bool FlashObjects::pointer(presentation::FlashPointer kind, int x, int y, bool right) {
+    const document::ObjectRecord* target = captured_;
+    if (target == nullptr) {
+        for (const auto& [object, host] : hosts_) {
+            const auto& r = object->rect;
+            if (host.control && object->hidden == 0 && x >= std::min(r.left, r.right) &&
+                x < std::max(r.left, r.right) && y >= std::min(r.top, r.bottom) &&
+                y < std::max(r.top, r.bottom))
+                target = object;
+        }
+    }
+    if (target == nullptr) return false;
+    if (kind == presentation::FlashPointer::Down) captured_ = target;
+    if (kind == presentation::FlashPointer::Up) captured_ = nullptr;
+    const auto& r = target->rect;
+    hosts_[target].control->pointer(kind, x - std::min(r.left, r.right),
+                                    y - std::min(r.top, r.bottom), right);
+    return true;
+}
 
 bool FlashObjects::missing(document::ObjectRecord& object) {
     auto it = hosts_.find(&object);

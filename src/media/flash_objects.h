@@ -1,8 +1,9 @@
-// Flash objects. No Flash player exists on this system, so every Flash object takes the path of
-// a missing player: the checks find no player installed, the user is told so once, a Flash
-// installer packed into the project is handed to the program launcher (it is a Windows program),
-// nothing is ever downloaded, and the object shows no movie. Whether a player is available is
-// decided in one place (flashPlayerAvailable), where a later player plugs in.
+// Flash objects. The platform's Flash control does not exist here: a movie plays only through a
+// FlashPlayerProvider (the Ruffle web player in a browser view, media/ruffle_player.h). Without
+// one every Flash object takes the path of a missing player: the checks find no player
+// installed, the user is told so once, a Flash installer packed into the project is handed to
+// the program launcher (it is a Windows program), nothing is ever downloaded, and the object
+// shows no movie. Whether a player is available is decided in one place (flashPlayerAvailable).
 #pragma once
 
 #include <functional>
@@ -41,8 +42,8 @@ public:
                                                                const std::string& moviePath) = 0;
 };
 
-// Is a Flash player available? Never with `none`; with `auto` only when a provider is built in,
-// and none is yet.
+// Is a Flash player available? Never with `none`; with `auto` when a provider is given (the
+// Ruffle web player in a browser view, where the web engine runs and Ruffle is installed).
 bool flashPlayerAvailable(FlashMode mode, const FlashPlayerProvider* provider);
 
 // What the Flash objects of one run share: each question is asked at most once per run.
@@ -94,6 +95,11 @@ public:
 
     const FlashRunState& state() const { return *state_; }
 
+    // The pointer in page pixels: a press over a movie goes to it, and the movie keeps the
+    // pointer until the release; moves go to the movie under the pointer. True when a movie
+    // took the event.
+    bool pointer(presentation::FlashPointer kind, int x, int y, bool right);
+
 private:
     struct Host {
         std::string moviePath;
@@ -110,6 +116,7 @@ private:
     FlashRunState ownState_;
     FlashRunState* state_;
     std::unordered_map<const document::ObjectRecord*, Host> hosts_;
+    const document::ObjectRecord* captured_ = nullptr;  // pressed until the release
 };
 
 }  // namespace kvr::media

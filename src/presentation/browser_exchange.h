@@ -5,17 +5,39 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "gfx/surface.h"
 
 namespace kvr::presentation {
 
+// A file that pages the player makes itself may load: a file on disk (`path`) or the content
+// itself (`data`, when `path` is empty).
+struct BrowserLocalFile {
+    std::string path;
+    std::string data;
+    std::string contentType;  // e.g. "text/html"
+};
+
 struct BrowserViewOptions {
     int width = 1, height = 1;    // the view's size in page pixels
     bool noContextMenu = false;   // the page's context menu is never shown
     bool hideScrollBars = false;  // the page's scroll bars are not drawn
+    // Pages the player makes itself. Addresses under the view's localBase() are answered by this
+    // function (with the path below that base; nullopt: not found), for this view only.
+    std::function<std::optional<BrowserLocalFile>(const std::string& path)> localFiles;
+    // Pages under localBase() may post arrays of texts to the player with
+    // `window.webkit.messageHandlers.kvrplayer.postMessage([...])`; they reach
+    // BrowserViewClient::pageMessage. Messages from any other page are dropped.
+    bool pageMessages = false;
+    // A load counts as finished only once its page has posted a message that says it is ready
+    // (or after the settle time), for pages that get ready after their load (e.g. a player that
+    // starts a movie).
+    bool waitForPageMessage = false;
 };
 
 // What a view reports to the object that shows it. Called from BrowserEngine::pump and
@@ -32,7 +54,17 @@ public:
     virtual void downloadBegin() = 0;
     virtual void downloadComplete() = 0;
     virtual void commandState(bool backEnabled, bool forwardEnabled) = 0;
+    // A message a local page posted (see BrowserViewOptions::pageMessages): at most
+    // kBrowserMessageFields texts of at most kBrowserMessageFieldBytes each. True when it says
+    // the page is ready (see BrowserViewOptions::waitForPageMessage).
+    virtual bool pageMessage(const std::vector<std::string>& fields) {
+        (void)fields;
+        return true;
+    }
 };
+
+inline constexpr size_t kBrowserMessageFields = 8;
+inline constexpr size_t kBrowserMessageFieldBytes = 64 * 1024;
 
 enum class BrowserPointer { Move, Down, Up };
 enum class BrowserButton { None, Left, Right };
@@ -60,6 +92,16 @@ public:
     // Typed characters (UTF-8).
     virtual void text(const std::string& utf8) = 0;
     virtual void setFocus(bool focused) = 0;
+    // The address under which this view's local pages live ("kvr-local://view-3/"); empty when
+    // the view has none.
+    virtual std::string localBase() const { return std::string(); }
+    // Runs a script in the page and gives its result as text (empty for undefined or null);
+    // nullopt when the script fails or gives no result within `maxMs` of wall time.
+    virtual std::optional<std::string> evaluate(const std::string& script, uint32_t maxMs) {
+        (void)script;
+        (void)maxMs;
+        return std::nullopt;
+    }
 };
 
 class BrowserEngine {

@@ -188,12 +188,17 @@ void BrowserObjects::shutDown() {
 void BrowserObjects::updateTimer() {
     platform::EventLoop* loop = presenter_.services().loop;
     if (loop == nullptr) return;
-    bool views = false;
+    bool views = otherViews_ > 0;
     for (const auto& [object, host] : hosts_) views = views || host->view != nullptr;
     if (views && !loop->hasTimer(TIMER_BROWSER))
         loop->setTimer(TIMER_BROWSER, kBrowserPumpMs);
     else if (!views && loop->hasTimer(TIMER_BROWSER))
         loop->killTimer(TIMER_BROWSER);
+}
+
+void BrowserObjects::otherViewsChanged(int delta) {
+    otherViews_ = std::max(0, otherViews_ + delta);
+    updateTimer();
 }
 
 bool BrowserObjects::onTimer(int id) {

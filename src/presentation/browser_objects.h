@@ -74,6 +74,9 @@ public:
 
     // Window timer of the engine; false for another identifier.
     bool onTimer(int id);
+    // Views of the same engine made elsewhere (Flash movies): +1 when one is made, −1 when it
+    // is dropped; the engine is pumped while any view exists.
+    void otherViewsChanged(int delta);
 
     // Pointer and keyboard. A press inside a view gives it the focus and the pointer until the
     // release; the keyboard goes to the focused view. True when a view took the event.
@@ -100,6 +103,7 @@ private:
     Host* focus_ = nullptr;
     Host* captured_ = nullptr;
     Host* hovered_ = nullptr;  // the view the pointer was last over
+    int otherViews_ = 0;
 };
 
 }  // namespace kvr::presentation

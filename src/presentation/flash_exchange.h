@@ -7,8 +7,14 @@
 #include <string>
 
 #include "document/project.h"
+#include "gfx/surface.h"
 
 namespace kvr::presentation {
+
+// The posted message that hands script text from a Flash movie to the player (its text).
+inline constexpr int kFlashScriptMessage = 2246;
+
+enum class FlashPointer { Move, Down, Up };
 
 class FlashControl {
 public:
@@ -24,6 +30,13 @@ public:
     virtual int frame() = 0;
     // A property by its lower-case name ("scale", "totalframes", "originalwidth" ...).
     virtual std::string property(const std::string& name) = 0;
+    // The movie's last picture, as large as the object; null while there is none (the object
+    // then draws nothing, as a control that has not painted yet).
+    virtual const gfx::Surface* picture() const { return nullptr; }
+    // The pointer over the movie, in the object's own pixels; nothing happens by default.
+    virtual void pointer(FlashPointer kind, int x, int y, bool right) {
+        (void)kind, (void)x, (void)y, (void)right;
+    }
 };
 
 class FlashHost {

@@ -242,6 +242,13 @@ void Presenter::drawObject(gfx::Canvas& canvas, ObjectRecord& object, int dx, in
     case KIND_FLASH:
         if (services_.flash != nullptr && services_.flash->missing(object))
             paintFlashMissing(pc, target);
+        else if (services_.flash != nullptr && !forClone)
+            if (FlashControl* control = services_.flash->control(object))
+                if (const gfx::Surface* picture = control->picture()) {
+                    const gfx::Rect r = gfx::normalized(eff);
+                    canvas.bitBlt(r.left, r.top, std::min(picture->width(), r.right - r.left),
+                                  std::min(picture->height(), r.bottom - r.top), *picture, 0, 0);
+                }
         break;
     case KIND_BROWSER:
         if (!forClone) browsers_->paint(pc, object, eff);

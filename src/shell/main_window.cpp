@@ -6,6 +6,7 @@
 
 #include "base/ascii.h"
 #include "presentation/browser_objects.h"
+#include "presentation/flash_exchange.h"
 #include "shell/window_layout.h"
 
 namespace kvr::shell {
@@ -286,6 +287,9 @@ void MainWindow::onMessage(const platform::PostedMessage& message) {
     case kReleaseHandOverMessage: handedOver_.reset(); break;
     case presentation::kBrowserLinkMessage:
         if (!closed_) session_->followLink(message.text);
+        break;
+    case presentation::kFlashScriptMessage:
+        if (!closed_) session_->runHandedScript(message.text);
         break;
     case audio::PlaybackService::kStreamEndMessage:
         if (!closed_) session_->streamEnded(static_cast<int>(message.first));

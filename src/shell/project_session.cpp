@@ -7,6 +7,7 @@
 #include "gfx/surface.h"
 #include "media/browser_engine.h"
 #include "media/plugin_objects.h"
+#include "media/ruffle_player.h"
 #include "presentation/browser_objects.h"
 #include "presentation/commands/command_binding.h"
 #include "presentation/environment.h"
@@ -18,6 +19,7 @@
 #include "presentation/presenter.h"
 #include "presentation/song_list_dialog.h"
 #include "presentation/video_objects.h"
+#include "script/compiler.h"
 #include "shell/audio_page_media.h"
 #include "shell/cursor_images.h"
 #include "shell/host_path.h"
@@ -31,17 +33,21 @@ namespace kvr::shell {
 
 namespace {
 
-// Whether any page of the project (masters included) has a Browser object.
-bool hasBrowserObject(const document::Project& project) {
-    auto in = [](const document::Page& page) {
+// Whether any page of the project (masters included) has an object of a kind.
+bool hasObjectOfKind(const document::Project& project, int kind) {
+    auto in = [kind](const document::Page& page) {
         for (const document::ObjectRecord& object : page.objects)
-            if (object.kind == document::KIND_BROWSER) return true;
+            if (object.kind == kind) return true;
         return false;
     };
     if (in(project.masterPage) || in(project.masterLayer)) return true;
     for (const document::Page& page : project.pages)
         if (in(page)) return true;
     return false;
+}
+
+bool hasBrowserObject(const document::Project& project) {
+    return hasObjectOfKind(project, document::KIND_BROWSER);
 }
 
 // The panorama viewer's own cursors stand for the desktop's move and resize shapes.
@@ -135,8 +141,10 @@ struct ProjectSession::Parts : script::RunnerHost {
     // Plug-in and Flash objects; they outlive the presenter that draws them.
     std::unique_ptr<media::PluginObjects> plugins;
     std::unique_ptr<media::FlashObjects> flash;
-    // The web engine of Browser objects, made when the project has one; it outlives the views.
+    // The web engine of Browser objects and Flash movies, made when the project has one of
+    // them; it outlives the views, and the Flash player that makes its own.
     std::unique_ptr<presentation::BrowserEngine> browser;
+    std::unique_ptr<media::RufflePlayerProvider> ruffle;
     std::unique_ptr<presentation::Presenter> presenter;
     std::unique_ptr<PathEvalHost> pathHost;
     std::unique_ptr<presentation::EnvironmentHost> environment;
@@ -159,6 +167,8 @@ struct ProjectSession::Parts : script::RunnerHost {
               services.codepage),
           pump(*services.platform.loop),
           engine(*services.platform.messages, pump, *this) {}
+    // Flash movies' views go first, while the engine and the presenter they report to remain.
+    ~Parts() override { flash.reset(); }
 
     std::string expand(const std::string& text) { return paths->expand(text); }
     std::string hostName(const std::string& expanded) {
@@ -243,9 +253,29 @@ ProjectSession::ProjectSession(LoadedProject project, SessionServices services,
     flash.quietInstall = m.loaded.project.settings.quietFlashInstall != 0;
     flash.mode = media::flashMode(m.services.flash, m.services.settings);
     flash.state = m.services.flashState;
-    m.flash = std::make_unique<media::FlashObjects>(std::move(flash));
-    ps.flash = m.flash.get();
-    if (hasBrowserObject(m.loaded.project)) {
+    // Flash movies play through Ruffle in a web view, when both are there.
+    std::string ruffleFolder;
+    std::string noRuffle;  // why Flash movies cannot play, when they cannot
+    if (flash.mode == media::FlashMode::Auto &&
+        hasObjectOfKind(m.loaded.project, document::KIND_FLASH)) {
+        std::string configured;
+        if (m.services.settings != nullptr)
+            configured =
+                m.services.settings->getString(media::kFlashSection, media::kRuffleFolderKey)
+                    .value_or(std::string());
+        ruffleFolder = media::findRuffleFolder(configured, m.services.playerProgram);
+        if (ruffleFolder.empty())
+            noRuffle = configured.empty()
+                           ? std::string(
+                                 "the Ruffle web player is not installed beside the "
+                                 "player (share/kvrplayer/ruffle)")
+                           : "the folder " + configured +
+                                 " (setting \"RuffleFolder\") holds no Ruffle web player";
+        else if (m.services.browser == "none")
+            noRuffle = "web engines are turned off (--browser none)";
+        if (!noRuffle.empty()) ruffleFolder.clear();
+    }
+    if (hasBrowserObject(m.loaded.project) || !ruffleFolder.empty()) {
         if (m.services.browser == "none")
             ps.browserUnavailable = "web engines are turned off (--browser none)";
         else
@@ -254,6 +284,37 @@ ProjectSession::ProjectSession(LoadedProject project, SessionServices services,
         ps.browser = m.browser.get();
         ps.browserSettles = m.services.browserSettles;
     }
+    if (m.browser && !ruffleFolder.empty()) {
+        media::RuffleServices rs;
+        rs.engine = m.browser.get();
+        rs.folder = ruffleFolder;
+        rs.settles = m.services.browserSettles;
+        rs.log = &m.services.log;
+        rs.hostFileName = ps.hostFileName;
+        rs.invalidate = [&m](const document::ObjectRecord& object) {
+            if (m.presenter)
+                m.presenter->invalidate(script::ScreenRect{object.rect.left, object.rect.top,
+                                                           object.rect.right, object.rect.bottom});
+        };
+        platform::EventLoop* loop = m.services.platform.loop.get();
+        rs.handOverScript = [loop](const std::string& text) {
+            if (loop != nullptr)
+                loop->post(platform::PostedMessage{presentation::kFlashScriptMessage, 0, 0, text});
+        };
+        rs.viewsChanged = [&m](int delta) {
+            if (m.presenter) m.presenter->browsers().otherViewsChanged(delta);
+        };
+        m.ruffle = std::make_unique<media::RufflePlayerProvider>(std::move(rs));
+        flash.provider = m.ruffle.get();
+    } else if (!ruffleFolder.empty()) {
+        noRuffle = ps.browserUnavailable.empty() ? std::string("the web engine did not start")
+                                                 : ps.browserUnavailable;
+    }
+    if (!noRuffle.empty())
+        m.services.log.diagnostic(platform::kDiagnosticComponent, "Flash Player",
+                                  noRuffle + ": Flash movies are not played");
+    m.flash = std::make_unique<media::FlashObjects>(std::move(flash));
+    ps.flash = m.flash.get();
     m.presenter = std::make_unique<presentation::Presenter>(m.loaded.project, ps);
     // The random generator starts from the clock the page shows (fixed in a headless run).
     m.engine.evaluator().seedRandom(
@@ -350,6 +411,13 @@ void ProjectSession::runObjectScript(const document::ObjectRecord& object) {
     engine().run(object.script);
 }
 
+void ProjectSession::runHandedScript(const std::string& text) {
+    // Compiled into a block of its own and run once, whatever the compiler said about it.
+    script::ScriptBlock block;
+    script::compileScript(text, block, *parts_->services.platform.messages);
+    engine().runner().run(block);
+}
+
 void ProjectSession::followLink(const std::string& link) {
     presenter().followLink(link);
     present();
@@ -409,11 +477,19 @@ bool ProjectSession::modalInput(const platform::InputEvent& event) {
 }
 
 // Web views over Browser objects take the pointer over them and, once pressed, the keyboard.
+// Flash movies take the pointer over them the same way.
+bool ProjectSession::flashPointer(presentation::FlashPointer kind, int x, int y, bool right) {
+    if (!parts_->flash || !parts_->flash->pointer(kind, x, y, right)) return false;
+    present();
+    return true;
+}
+
 void ProjectSession::pointerMove(int x, int y) {
     if (presenter().browsers().pointerMove(x, y)) {
         present();
         return;
     }
+    if (flashPointer(presentation::FlashPointer::Move, x, y, false)) return;
     parts_->interaction->pointerMove(x, y);
 }
 
@@ -424,6 +500,7 @@ bool ProjectSession::pointerDown(int x, int y, bool doubleClick, unsigned modifi
         present();
         return true;
     }
+    if (flashPointer(presentation::FlashPointer::Down, x, y, false)) return true;
     return parts_->interaction->pointerDown(x, y, doubleClick, modifiers);
 }
 
@@ -432,6 +509,7 @@ void ProjectSession::pointerUp(int x, int y) {
         present();
         return;
     }
+    if (flashPointer(presentation::FlashPointer::Up, x, y, false)) return;
     parts_->interaction->pointerUp(x, y);
 }
 
@@ -440,6 +518,7 @@ void ProjectSession::rightDown(int x, int y) {
         present();
         return;
     }
+    if (flashPointer(presentation::FlashPointer::Down, x, y, true)) return;
     parts_->interaction->rightDown(x, y);
 }
 
@@ -448,6 +527,7 @@ void ProjectSession::rightUp(int x, int y) {
         present();
         return;
     }
+    if (flashPointer(presentation::FlashPointer::Up, x, y, true)) return;
     parts_->interaction->rightUp(x, y);
 }
 

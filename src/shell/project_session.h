@@ -123,6 +123,8 @@ public:
 
     // A "page:" or "script:" link a web page handed over (lower case).
     void followLink(const std::string& link);
+    // Script text a Flash movie handed over: compiled and run once.
+    void runHandedScript(const std::string& text);
 
     // A sound on slot `slot` played to its end (the playback service's end message).
     void streamEnded(int slot);
@@ -156,6 +158,7 @@ public:
     nlohmann::ordered_json variablesJson();
 
 private:
+    bool flashPointer(presentation::FlashPointer kind, int x, int y, bool right);
     struct Parts;
     std::unique_ptr<Parts> parts_;
 };

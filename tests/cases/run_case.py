@@ -16,6 +16,8 @@ import sys
 import wave
 import zlib
 
+from swf_fixture import write_swf
+
 
 def decode_png(path):
     """Returns (width, height, rows of RGB bytes) of an 8-bit PNG without interlacing."""
@@ -175,7 +177,7 @@ def write_fixtures(case, work):
     {"jpeg": {"width": W, "height": H}} (a JPEG of coloured stripes and bands, made by cjpeg) or
     {"plugin": FILE} (a plug-in built with the player) or {"video": {"width": W, "height": H,
     "fps": F, "colours": ["#RRGGBB", ...], "frames_each": N}} (an uncompressed AVI of solid
-    colours)}}."""
+    colours) or {"swf": {...}} (a Flash movie, see swf_fixture.py)}}."""
     path = os.path.join(case, "fixtures.json")
     if not os.path.exists(path):
         return
@@ -193,6 +195,9 @@ def write_fixtures(case, work):
             continue
         if "video" in spec:
             write_avi(target, spec["video"])
+            continue
+        if "swf" in spec:
+            write_swf(target, spec["swf"])
             continue
         if "plugin" in spec:  # a plug-in built with the player (KVR_CASE_PLUGIN_DIR)
             shutil.copyfile(os.path.join(os.environ["KVR_CASE_PLUGIN_DIR"], spec["plugin"]), target)

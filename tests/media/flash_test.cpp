@@ -154,6 +154,11 @@ public:
     void setFrame(int) override {}
     int frame() override { return 0; }
     std::string property(const std::string&) override { return {}; }
+    void pointer(presentation::FlashPointer kind, int x, int y, bool right) override {
+        events.push_back(std::to_string(static_cast<int>(kind)) + " " + std::to_string(x) + "," +
+                         std::to_string(y) + (right ? " right" : ""));
+    }
+    std::vector<std::string> events;
 };
 class FakeProvider : public FlashPlayerProvider {
 public:
@@ -195,6 +200,33 @@ TEST_F(FlashTest, APlayerIsUsedOnlyWhenAvailableAndNewerMoviesAskOnce) {
     FlashObjects off(std::move(none));
     off.show(a);
     EXPECT_EQ(off.control(a), nullptr);
+}
+
+TEST_F(FlashTest, APressOverAMovieGoesToItUntilTheRelease) {
+    FakeProvider provider;
+    FlashServices s = services();
+    s.provider = &provider;
+    FlashObjects flash(std::move(s));
+    document::ObjectRecord a = flashObject("a.swf"), b = flashObject("b.swf");
+    a.rect = {10, 10, 60, 40};
+    b.rect = {100, 10, 150, 40};
+    flash.show(a);
+    flash.show(b);
+    auto events = [&](document::ObjectRecord& o) {
+        return static_cast<FakeControl*>(flash.control(o))->events;
+    };
+    using presentation::FlashPointer;
+    EXPECT_FALSE(flash.pointer(FlashPointer::Down, 70, 20, false));  // between the movies
+    EXPECT_FALSE(flash.pointer(FlashPointer::Move, 60, 20, false));  // right edge is outside
+    EXPECT_TRUE(flash.pointer(FlashPointer::Move, 15, 12, false));
+    EXPECT_TRUE(flash.pointer(FlashPointer::Down, 20, 15, true));
+    // Captured: the release over the other movie still goes to the pressed one.
+    EXPECT_TRUE(flash.pointer(FlashPointer::Up, 120, 15, true));
+    EXPECT_EQ(events(a), (std::vector<std::string>{"0 5,2", "1 10,5 right", "2 110,5 right"}));
+    EXPECT_TRUE(events(b).empty());
+    EXPECT_TRUE(flash.pointer(FlashPointer::Down, 100, 10, false));
+    flash.remove(b);  // dropped while pressed: nothing holds the pointer any more
+    EXPECT_FALSE(flash.pointer(FlashPointer::Up, 100, 10, false));
 }
 
 TEST(FlashMode, OptionThenSettingThenAuto) {
