@@ -7,6 +7,7 @@
 #include "base/ascii.h"
 #include "media/swf_header.h"
 #include "platform/event_log.h"
+#include "platform/event_loop.h"
 #include "platform/message_box.h"
 #include "platform/settings_store.h"
 
@@ -149,6 +150,7 @@ void FlashObjects::show(document::ObjectRecord& object) {
 
 void FlashObjects::remove(document::ObjectRecord& object) {
     if (captured_ == &object) captured_ = nullptr;
+    if (focused_ == &object) focused_ = nullptr;
     hosts_.erase(&object);
 }
 
@@ -163,12 +165,43 @@ bool FlashObjects::pointer(presentation::FlashPointer kind, int x, int y, bool r
                 target = object;
         }
     }
-    if (target == nullptr) return false;
-    if (kind == presentation::FlashPointer::Down) captured_ = target;
+    if (target == nullptr) {
+        if (kind == presentation::FlashPointer::Down) dropFocus();
+        return false;
+    }
+    if (kind == presentation::FlashPointer::Down) {
+        captured_ = target;
+        if (focused_ != target) {
+            dropFocus();
+            focused_ = target;
+            hosts_[target].control->setFocus(true);
+        }
+    }
     if (kind == presentation::FlashPointer::Up) captured_ = nullptr;
     const auto& r = target->rect;
     hosts_[target].control->pointer(kind, x - std::min(r.left, r.right),
                                     y - std::min(r.top, r.bottom), right);
+    return true;
+}
+
+void FlashObjects::dropFocus() {
+    if (focused_ == nullptr) return;
+    auto it = hosts_.find(focused_);
+    focused_ = nullptr;
+    if (it != hosts_.end() && it->second.control) it->second.control->setFocus(false);
+}
+
+bool FlashObjects::keyDown(const std::string& key, unsigned modifiers) {
+    auto it = hosts_.find(focused_);
+    if (focused_ == nullptr || it == hosts_.end() || !it->second.control) return false;
+    if (!platform::keyTypesText(key, modifiers)) it->second.control->key(key, modifiers);
+    return true;
+}
+
+bool FlashObjects::typed(const std::string& utf8) {
+    auto it = hosts_.find(focused_);
+    if (focused_ == nullptr || it == hosts_.end() || !it->second.control) return false;
+    it->second.control->text(utf8);
     return true;
 }
 

@@ -99,6 +99,13 @@ public:
     // pointer until the release; moves go to the movie under the pointer. True when a movie
     // took the event.
     bool pointer(presentation::FlashPointer kind, int x, int y, bool right);
+    // The movie pressed last has the keyboard until a press lands anywhere else. Keys that
+    // type text come through `typed` as well, so `keyDown` passes on only the others and
+    // shortcuts. True when a movie took the event.
+    bool keyDown(const std::string& key, unsigned modifiers);
+    bool typed(const std::string& utf8);
+    // A press landed outside every movie (on the page or on a web view).
+    void dropFocus();
 
 private:
     struct Host {
@@ -117,6 +124,7 @@ private:
     FlashRunState* state_;
     std::unordered_map<const document::ObjectRecord*, Host> hosts_;
     const document::ObjectRecord* captured_ = nullptr;  // pressed until the release
+    const document::ObjectRecord* focused_ = nullptr;   // has the keyboard
 };
 
 }  // namespace kvr::media

@@ -136,6 +136,15 @@ public:
             right ? presentation::BrowserButton::Right : presentation::BrowserButton::Left, 0);
         if (kind != presentation::FlashPointer::Move) settle();
     }
+    void setFocus(bool focused) override { view_->setFocus(focused); }
+    void key(const std::string& name, unsigned modifiers) override {
+        view_->key(name, modifiers);
+        settle();
+    }
+    void text(const std::string& utf8) override {
+        view_->text(utf8);
+        settle();
+    }
     const gfx::Surface* picture() const override {
         return view_ && view_->picture().valid() ? &view_->picture() : nullptr;
     }

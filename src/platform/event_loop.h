@@ -25,6 +25,12 @@ enum class PointerButton { Left, Right };
 // Keyboard modifiers, OR-ed together.
 enum Modifier : unsigned { kModNone = 0, kModShift = 1, kModCtrl = 2, kModAlt = 4 };
 
+// Whether a key press also arrives as typed text (a character or the space bar without Ctrl or
+// Alt). Whoever takes both should act on the text only.
+inline bool keyTypesText(const std::string& key, unsigned modifiers) {
+    return (key.size() == 1 || key == "Space") && (modifiers & (kModCtrl | kModAlt)) == 0;
+}
+
 struct InputEvent {
     enum class Kind {
         PointerMove,

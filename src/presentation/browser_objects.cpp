@@ -425,9 +425,7 @@ bool BrowserObjects::wheel(int x, int y, int notches) {
 bool BrowserObjects::keyDown(const std::string& key, unsigned modifiers) {
     if (focus_ == nullptr) return false;
     // Printable keys arrive as typed text too; only the others (and shortcuts) go as keys.
-    const bool printable = (key.size() == 1 || key == "Space") &&
-                           (modifiers & (platform::kModCtrl | platform::kModAlt)) == 0;
-    if (!printable) {
+    if (!platform::keyTypesText(key, modifiers)) {
         focus_->view->key(key, modifiers);
         settle();
     }

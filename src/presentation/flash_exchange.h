@@ -37,6 +37,12 @@ public:
     virtual void pointer(FlashPointer kind, int x, int y, bool right) {
         (void)kind, (void)x, (void)y, (void)right;
     }
+    // The movie has the keyboard focus (it was pressed last) or has lost it.
+    virtual void setFocus(bool focused) { (void)focused; }
+    // A key by its name ("Return", "Left", "F1" ...), pressed and released; nothing by default.
+    virtual void key(const std::string& name, unsigned modifiers) { (void)name, (void)modifiers; }
+    // Typed characters (UTF-8); nothing by default.
+    virtual void text(const std::string& utf8) { (void)utf8; }
 };
 
 class FlashHost {

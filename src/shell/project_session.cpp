@@ -497,6 +497,7 @@ bool ProjectSession::pointerDown(int x, int y, bool doubleClick, unsigned modifi
     // A full-screen video covers the page: the click only leaves full screen.
     if (presenter().videos().leaveFullScreen()) return true;
     if (presenter().browsers().pointerDown(x, y, false, modifiers)) {
+        if (parts_->flash) parts_->flash->dropFocus();
         present();
         return true;
     }
@@ -515,6 +516,7 @@ void ProjectSession::pointerUp(int x, int y) {
 
 void ProjectSession::rightDown(int x, int y) {
     if (presenter().browsers().pointerDown(x, y, true, 0)) {
+        if (parts_->flash) parts_->flash->dropFocus();
         present();
         return;
     }
@@ -545,8 +547,9 @@ void ProjectSession::drop(int x, int y, const std::vector<std::string>& files) {
 }
 
 void ProjectSession::keyDown(const std::string& key, unsigned modifiers) {
-    // A focused web view takes the keyboard.
-    if (presenter().browsers().keyDown(key, modifiers)) {
+    // A focused web view or Flash movie takes the keyboard.
+    if (presenter().browsers().keyDown(key, modifiers) ||
+        (parts_->flash && parts_->flash->keyDown(key, modifiers))) {
         present();
         return;
     }
@@ -556,7 +559,7 @@ void ProjectSession::keyDown(const std::string& key, unsigned modifiers) {
 }
 
 void ProjectSession::typed(const std::string& utf8) {
-    if (presenter().browsers().typed(utf8)) {
+    if (presenter().browsers().typed(utf8) || (parts_->flash && parts_->flash->typed(utf8))) {
         present();
         return;
     }

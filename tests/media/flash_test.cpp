@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 
 #include "document/kinds.h"
 #include "media/flash_objects.h"
 #include "platform/event_log.h"
+#include "platform/event_loop.h"
 #include "platform/message_box.h"
 
 namespace kvr::media {
@@ -158,6 +160,9 @@ public:
         events.push_back(std::to_string(static_cast<int>(kind)) + " " + std::to_string(x) + "," +
                          std::to_string(y) + (right ? " right" : ""));
     }
+    void setFocus(bool focused) override { events.push_back(focused ? "focus" : "blur"); }
+    void key(const std::string& name, unsigned) override { events.push_back("key " + name); }
+    void text(const std::string& utf8) override { events.push_back("text " + utf8); }
     std::vector<std::string> events;
 };
 class FakeProvider : public FlashPlayerProvider {
@@ -222,11 +227,57 @@ TEST_F(FlashTest, APressOverAMovieGoesToItUntilTheRelease) {
     EXPECT_TRUE(flash.pointer(FlashPointer::Down, 20, 15, true));
     // Captured: the release over the other movie still goes to the pressed one.
     EXPECT_TRUE(flash.pointer(FlashPointer::Up, 120, 15, true));
-    EXPECT_EQ(events(a), (std::vector<std::string>{"0 5,2", "1 10,5 right", "2 110,5 right"}));
+    EXPECT_EQ(events(a),
+              (std::vector<std::string>{"0 5,2", "focus", "1 10,5 right", "2 110,5 right"}));
     EXPECT_TRUE(events(b).empty());
     EXPECT_TRUE(flash.pointer(FlashPointer::Down, 100, 10, false));
     flash.remove(b);  // dropped while pressed: nothing holds the pointer any more
     EXPECT_FALSE(flash.pointer(FlashPointer::Up, 100, 10, false));
+}
+
+TEST_F(FlashTest, TheMoviePressedLastHasTheKeyboard) {
+    FakeProvider provider;
+    FlashServices s = services();
+    s.provider = &provider;
+    FlashObjects flash(std::move(s));
+    document::ObjectRecord a = flashObject("a.swf"), b = flashObject("b.swf");
+    a.rect = {10, 10, 60, 40};
+    b.rect = {100, 10, 150, 40};
+    flash.show(a);
+    flash.show(b);
+    auto events = [&](document::ObjectRecord& o) {
+        auto& e = static_cast<FakeControl*>(flash.control(o))->events;
+        std::vector<std::string> out;
+        for (const std::string& line : e)
+            if (!line.empty() && !std::isdigit(static_cast<unsigned char>(line[0])))
+                out.push_back(line);  // pointer events left out
+        e.clear();
+        return out;
+    };
+    using presentation::FlashPointer;
+    using V = std::vector<std::string>;
+    EXPECT_FALSE(flash.keyDown("Left", 0));  // nothing pressed yet: the page keeps its keys
+    EXPECT_FALSE(flash.typed("x"));
+    flash.pointer(FlashPointer::Down, 20, 20, false);
+    flash.pointer(FlashPointer::Up, 20, 20, false);
+    EXPECT_TRUE(flash.keyDown("Left", 0));
+    EXPECT_TRUE(flash.keyDown("k", 0));  // arrives as text as well: not sent twice
+    EXPECT_TRUE(flash.keyDown("k", platform::kModCtrl));
+    EXPECT_TRUE(flash.typed("k"));
+    EXPECT_EQ(events(a), (V{"focus", "key Left", "key k", "text k"}));
+    // A press on the other movie moves the keyboard there; a press on the page drops it.
+    flash.pointer(FlashPointer::Down, 120, 20, false);
+    flash.pointer(FlashPointer::Up, 120, 20, false);
+    EXPECT_EQ(events(a), (V{"blur"}));
+    EXPECT_EQ(events(b), (V{"focus"}));
+    EXPECT_FALSE(flash.pointer(FlashPointer::Down, 80, 20, false));
+    EXPECT_EQ(events(b), (V{"blur"}));
+    EXPECT_FALSE(flash.keyDown("Return", 0));
+    // A movie taken down with the keyboard gives it back to the page.
+    flash.pointer(FlashPointer::Down, 20, 20, false);
+    flash.remove(a);
+    EXPECT_FALSE(flash.keyDown("Return", 0));
+    EXPECT_FALSE(flash.typed("x"));
 }
 
 TEST(FlashMode, OptionThenSettingThenAuto) {
