@@ -1,6 +1,7 @@
 #include "presentation/panorama.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace kvr::presentation {
@@ -72,6 +73,30 @@ void Panorama::computeTables(int32_t fieldOfView) {
             row[j] = static_cast<int32_t>(std::clamp<int64_t>(y, -(int64_t{1} << 30), 1 << 30));
         }
     }
+    // Repaints read each pixel's source through one table entry and one column entry: the
+    // start of its photograph row is kept here, and a row's range says at once whether a tilt
+    // keeps every pixel of it inside the photograph.
+    rowStarts_.assign(rows_.size(), 0);
+    rowLowest_.assign(static_cast<size_t>(height_), 0);
+    rowHighest_.assign(static_cast<size_t>(height_), 0);
+    rowFits_.assign(static_cast<size_t>(height_), 1);
+    for (int32_t i = 0; i < height_; ++i) {
+        const size_t first = static_cast<size_t>(i) * static_cast<size_t>(width_);
+        const auto [lowest, highest] =
+            std::minmax_element(rows_.begin() + static_cast<ptrdiff_t>(first),
+                                rows_.begin() + static_cast<ptrdiff_t>(first + width_));
+        rowLowest_[static_cast<size_t>(i)] = *lowest;
+        rowHighest_[static_cast<size_t>(i)] = *highest;
+        for (int32_t j = 0; j < width_; ++j) {
+            const int64_t start = (int64_t{ph} - 1 - rows_[first + static_cast<size_t>(j)]) * pw;
+            if (start < INT32_MIN || start > INT32_MAX) {
+                rowFits_[static_cast<size_t>(i)] = 0;
+                break;
+            }
+            rowStarts_[first + static_cast<size_t>(j)] = static_cast<int32_t>(start);
+        }
+    }
+
     // The tilt may go as far as the first row's middle entry lies above the photograph's
     // bottom. A photograph no taller than the window leaves no room at all (a negative entry
     // would otherwise make the limits cross and the view jump between them).
@@ -95,10 +120,27 @@ void Panorama::paint(gfx::Surface& out) const {
     if (!out.valid()) return;
     const int32_t pw = photo_.width();
     const int32_t ph = photo_.height();
+    // Per column: its photograph column at this pan, less the rows the tilt moves by.
+    columnStarts_.resize(static_cast<size_t>(width_));
+    for (int32_t j = 0; j < width_; ++j) {
+        int32_t x = columns_[static_cast<size_t>(j)] + pan_;
+        if (x >= pw) x -= pw;
+        columnStarts_[static_cast<size_t>(j)] = int64_t{x} - int64_t{tilt_} * pw;
+    }
+    const gfx::Pixel* photo = photo_.data();
+    const int64_t* columns = columnStarts_.data();
     for (int32_t i = 0; i < height_; ++i) {
         gfx::Pixel* dst = out.row(height_ - 1 - i);
-        const int32_t* rowTable =
-            rows_.data() + static_cast<size_t>(i) * static_cast<size_t>(width_);
+        const size_t first = static_cast<size_t>(i) * static_cast<size_t>(width_);
+        if (rowFits_[static_cast<size_t>(i)] != 0 &&
+            int64_t{rowLowest_[static_cast<size_t>(i)]} + tilt_ >= 0 &&
+            int64_t{rowHighest_[static_cast<size_t>(i)]} + tilt_ < ph) {
+            // Every pixel of this row lies inside the photograph.
+            const int32_t* starts = rowStarts_.data() + first;
+            for (int32_t j = 0; j < width_; ++j) dst[j] = photo[starts[j] + columns[j]];
+            continue;
+        }
+        const int32_t* rowTable = rows_.data() + first;
         for (int32_t j = 0; j < width_; ++j) {
             const int64_t y = int64_t{rowTable[j]} + tilt_;
             if (y < 0 || y >= ph) {

@@ -54,6 +54,13 @@ private:
     int32_t pan_ = 0, tilt_ = 0, limit_ = 0, offset_ = 0;
     std::vector<int32_t> columns_;  // per output column: the photograph's column at pan 0
     std::vector<int32_t> rows_;     // per output pixel: the photograph's row (from the bottom)
+    // For repaints: per output pixel, where its photograph row starts at tilt 0 (row from the
+    // top times the width); per output row, the lowest and highest photograph row it reads and
+    // whether its starts fit the table (rows that reach far outside take the careful path).
+    std::vector<int32_t> rowStarts_;
+    std::vector<int32_t> rowLowest_, rowHighest_;
+    std::vector<uint8_t> rowFits_;
+    mutable std::vector<int64_t> columnStarts_;  // scratch of paint(): column less tilt shift
 };
 
 // `value` brought into 0 … modulus − 1.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace kvr::presentation {
 namespace {
 
@@ -11,6 +13,24 @@ gfx::Surface positions(int32_t w, int32_t h) {
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x) s.set(x, y, static_cast<gfx::Pixel>(y << 16 | x));
     return s;
+}
+
+// Every pixel of the painted view is what the tables say at the current pan and tilt: the
+// photograph's pixel, or grey above and below it.
+void expectViewFollowsTables(const Panorama& p, const gfx::Surface& out, const char* label) {
+    const int32_t w = out.width(), h = out.height();
+    int mismatches = 0;
+    for (int32_t i = 0; i < h; ++i)
+        for (int32_t j = 0; j < w; ++j) {
+            const int64_t y = int64_t{p.rowSource(j, i)} + p.tilt();
+            gfx::Pixel expected = Panorama::kOutside;
+            if (y >= 0 && y < p.photoHeight()) {
+                const int32_t x = (p.columnSource(j) + p.pan()) % p.photoWidth();
+                expected = static_cast<gfx::Pixel>((p.photoHeight() - 1 - y) << 16 | x);
+            }
+            if (out.row(h - 1 - i)[j] != expected && ++mismatches <= 3)
+                ADD_FAILURE() << label << ": pixel " << j << "," << i << " from the bottom";
+        }
 }
 
 TEST(Panorama, VerticalOffsetCentresTallerPhotographs) {
@@ -84,6 +104,8 @@ TEST(Panorama, ExtremePhotographsAndAnglesStayInside) {
         {"negative warp", 300, 200, 100, 100, 60, -400},
         {"half a turn", 300, 200, 100, 100, 180, 0},
         {"more than a turn", 300, 200, 100, 100, 1000, 0},
+        {"ordinary", 1280, 300, 320, 240, 60, 0},
+        {"taller than wide", 200, 900, 160, 120, 90, 30},
     };
     for (const Case& c : cases) {
         Panorama p;
@@ -96,6 +118,13 @@ TEST(Panorama, ExtremePhotographsAndAnglesStayInside) {
         gfx::Surface out;
         p.paint(out);  // every read lands in the photograph or paints grey
         EXPECT_EQ(out.width(), c.w) << c.label;
+        expectViewFollowsTables(p, out, c.label);
+        // Turned past the wrap, and tilted to either limit and beyond.
+        for (const auto [dx, dy] : {std::pair{7, 1 << 20}, std::pair{-3, -(1 << 21)}}) {
+            p.turn(dx, dy);
+            p.paint(out);
+            expectViewFollowsTables(p, out, c.label);
+        }
     }
 }
 
