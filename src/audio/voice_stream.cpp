@@ -14,7 +14,8 @@ VoiceStream::VoiceStream(std::unique_ptr<Decoder> decoder, bool loop)
     : decoder_(std::move(decoder)),
       loop_(loop),
       channels_(decoder_ ? decoder_->info().channels : 0),
-      ring_(kRingFrames) {
+      ring_(kRingFrames),
+      keepingPass_(loop) {
     if (!decoder_ || channels_ < 1) {
         done_ = true;
         ring_.finish();
@@ -54,14 +55,51 @@ void VoiceStream::toStereo(long frames) {
     }
 }
 
+long VoiceStream::replay() {
+    const size_t c = static_cast<size_t>(channels_);
+    const size_t passFrames = loopPass_.size() / c;
+    size_t got = 0;
+    while (got < static_cast<size_t>(kChunk)) {
+        const size_t n = std::min(static_cast<size_t>(kChunk) - got, passFrames - replayFrame_);
+        std::copy_n(loopPass_.begin() + static_cast<ptrdiff_t>(replayFrame_ * c), n * c,
+                    in_.begin() + static_cast<ptrdiff_t>(got * c));
+        got += n;
+        replayFrame_ += n;
+        if (replayFrame_ == passFrames) replayFrame_ = 0;
+    }
+    return static_cast<long>(got);
+}
+
+long VoiceStream::readSource() {
+    if (replaying_) return replay();
+    long got = decoder_->read(in_.data(), kChunk);
+    const size_t c = static_cast<size_t>(channels_);
+    if (got > 0 && keepingPass_) {
+        if (loopPass_.size() / c + static_cast<size_t>(got) <= kRingFrames) {
+            loopPass_.insert(loopPass_.end(), in_.begin(),
+                             in_.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(got) * c));
+        } else {
+            keepingPass_ = false;  // too long to keep: it loops through the decoder
+            std::vector<float>().swap(loopPass_);
+        }
+    }
+    if (got > 0 || !loop_) return got;
+    // A looping sound starts again at its end (a sound with nothing in it does not loop).
+    if (keepingPass_ && !loopPass_.empty()) {
+        keepingPass_ = false;
+        replaying_ = true;
+        replayFrame_ = 0;
+        return replay();
+    }
+    return decoder_->seek(0) ? decoder_->read(in_.data(), kChunk) : 0;
+}
+
 bool VoiceStream::decodeChunk() {
     out_.clear();
     outPos_ = 0;
     long got = 0;
     if (!decoderDone_) {
-        got = decoder_->read(in_.data(), kChunk);
-        // A looping sound starts again at its end (a sound with nothing in it does not loop).
-        if (got <= 0 && loop_ && decoder_->seek(0)) got = decoder_->read(in_.data(), kChunk);
+        got = readSource();
         if (got <= 0) {
             got = 0;
             decoderDone_ = true;

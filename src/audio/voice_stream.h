@@ -45,8 +45,20 @@ private:
     int channels_;
     SampleRing ring_;
     soxr_t soxr_ = nullptr;
+    // Reads the next decoder frames into `in_`: from the decoder, or, once a looping sound has
+    // proved short, from its first pass kept in memory. Returns the frames read (0 at the end).
+    long readSource();
+    long replay();
+
     std::vector<float> in_, stereo_, out_;
     size_t outPos_ = 0;  // frames of `out_` already in the ring
+    // A looping sound no longer than the ring is decoded once: its first pass is kept here and
+    // played again from memory, so a sound of a few samples never makes the decoder reopen its
+    // file thousands of times per fill.
+    std::vector<float> loopPass_;
+    bool keepingPass_ = false;
+    bool replaying_ = false;
+    size_t replayFrame_ = 0;
     bool decoderDone_ = false;
     bool done_ = false;
 };
