@@ -48,4 +48,11 @@ private:
     std::vector<Pixel> pixels_;
 };
 
+// Copies a frame of 32-bit pixels in memory order blue, green, red, then alpha or unused (the
+// layout of ARGB8888 and XRGB8888 frames that other renderers hand over) into `out`, resized to
+// the frame, with the top byte cleared. `stride` is the bytes from one row to the next. False,
+// leaving `out` alone, when the frame is empty, too large or its stride is shorter than a row.
+bool copyFrame32(const std::uint8_t* data, std::int32_t width, std::int32_t height,
+                 std::int64_t stride, Surface& out);
+
 }  // namespace kvr::gfx

@@ -472,20 +472,8 @@ void WpeView::takeBuffer(struct wpe_fdo_shm_exported_buffer* buffer) {
         const int32_t stride = wl_shm_buffer_get_stride(shm);
         const uint32_t format = wl_shm_buffer_get_format(shm);
         const auto* data = static_cast<const uint8_t*>(wl_shm_buffer_get_data(shm));
-        const bool usable = data != nullptr && width > 0 && height > 0 &&
-                            static_cast<int64_t>(width) * height <= gfx::Surface::kMaxPixels &&
-                            static_cast<int64_t>(stride) >= static_cast<int64_t>(width) * 4 &&
-                            (format == WL_SHM_FORMAT_ARGB8888 || format == WL_SHM_FORMAT_XRGB8888);
-        if (usable) {
-            if (picture_.width() != width || picture_.height() != height)
-                picture_ = gfx::Surface(width, height);
-            for (int32_t y = 0; y < height && picture_.valid(); ++y) {
-                const auto* src = reinterpret_cast<const uint32_t*>(
-                    data + static_cast<size_t>(y) * static_cast<size_t>(stride));
-                gfx::Pixel* dst = picture_.row(y);
-                for (int32_t x = 0; x < width; ++x) dst[x] = src[x] & 0x00FFFFFFu;
-            }
-        }
+        if (format == WL_SHM_FORMAT_ARGB8888 || format == WL_SHM_FORMAT_XRGB8888)
+            gfx::copyFrame32(data, width, height, stride, picture_);
         wl_shm_buffer_end_access(shm);
     }
     wpe_view_backend_exportable_fdo_dispatch_release_shm_exported_buffer(link_->exportable, buffer);

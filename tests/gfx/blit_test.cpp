@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
 #include "gfx/canvas.h"
 #include "test_util.h"
 
@@ -86,6 +90,43 @@ TEST(TransparentBlt, LeavesTheKeyOut) {
     Canvas c(dst);
     c.transparentBlt(0, 0, src, 0x00FF00);
     EXPECT_EQ(codes(dst), rows({"a.c"}));
+}
+
+TEST(CopyFrame32, RowsFollowTheStrideAndTheTopByteIsCleared) {
+    // Two rows of two pixels, each row padded to 12 bytes, starting one byte into the buffer so
+    // that no row is aligned for a Pixel.
+    std::vector<std::uint8_t> buffer(1 + 24, 0xEE);
+    const std::uint8_t rows2[2][8] = {{0x01, 0x02, 0x03, 0xFF, 0x04, 0x05, 0x06, 0x80},
+                                      {0x07, 0x08, 0x09, 0x00, 0x0A, 0x0B, 0x0C, 0x7F}};
+    std::memcpy(buffer.data() + 1, rows2[0], 8);
+    std::memcpy(buffer.data() + 1 + 12, rows2[1], 8);
+    Surface out(5, 5, 0x123456);
+    ASSERT_TRUE(copyFrame32(buffer.data() + 1, 2, 2, 12, out));
+    ASSERT_EQ(out.width(), 2);
+    ASSERT_EQ(out.height(), 2);
+    EXPECT_EQ(out.row(0)[0], 0x030201u);
+    EXPECT_EQ(out.row(0)[1], 0x060504u);
+    EXPECT_EQ(out.row(1)[0], 0x090807u);
+    EXPECT_EQ(out.row(1)[1], 0x0C0B0Au);
+
+    struct Case {
+        const char* label;
+        const std::uint8_t* data;
+        std::int32_t width, height;
+        std::int64_t stride;
+    } refused[] = {
+        {"no data", nullptr, 2, 2, 8},
+        {"no width", buffer.data(), 0, 2, 8},
+        {"negative height", buffer.data(), 2, -1, 8},
+        {"stride shorter than a row", buffer.data(), 2, 2, 7},
+        {"more pixels than a surface may hold", buffer.data(), 65536, 65536, 65536 * 4},
+    };
+    for (const Case& c : refused) {
+        Surface kept(1, 1, 0x42);
+        EXPECT_FALSE(copyFrame32(c.data, c.width, c.height, c.stride, kept)) << c.label;
+        EXPECT_EQ(kept.width(), 1) << c.label;
+        EXPECT_EQ(kept.row(0)[0], 0x42u) << c.label;
+    }
 }
 
 }  // namespace
