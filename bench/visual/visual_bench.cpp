@@ -4,6 +4,8 @@
 // trace. The sound is mixed once beforehand, so only the object's own work is timed.
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 #include "audio/playback_service.h"
 #include "audio_test_util.h"
 #include "presentation/visualization_display.h"
@@ -58,7 +60,21 @@ void refreshFrames(benchmark::State& state, int type) {
 void BM_AnalyserFrame(benchmark::State& state) { refreshFrames(state, 0); }
 void BM_OscilloscopeFrame(benchmark::State& state) { refreshFrames(state, 1); }
 
+// The analyser's drawing alone at its most costly: every band at full scale, so every column
+// is a bar of the picture's height less one row.
+void BM_AnalyserDrawFullBars(benchmark::State& state) {
+    gfx::Surface picture(400, 200);
+    const presentation::VisualizationColours colours{0x000000, 0x00FF00, 0x0000FF};
+    const std::vector<float> spectrum(512, 1.0f);
+    for (auto _ : state) {
+        presentation::drawAnalyser(picture, colours, 0, 511, spectrum);
+        benchmark::DoNotOptimize(picture.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 BENCHMARK(BM_AnalyserFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AnalyserDrawFullBars)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OscilloscopeFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
