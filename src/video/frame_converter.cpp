@@ -3,10 +3,12 @@
 extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/mem.h>
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace kvr::video {
@@ -40,38 +42,60 @@ bool FrameConverter::convert(const AVFrame& frame, gfx::Surface& picture) {
     lastTwin_ = false;
     if (!picture.valid() || frame.width <= 0 || frame.height <= 0) return false;
     const AVPixelFormat twin = alphaTwin(frame.format);
-    if (twin == AV_PIX_FMT_NONE || picture.width() != frame.width ||
+    if (!quickOwnSize_ || twin == AV_PIX_FMT_NONE || picture.width() != frame.width ||
         picture.height() != frame.height)
         return convertPlain(frame, picture);
 
     if (checkFormat_ != frame.format || checkWidth_ != frame.width ||
         checkHeight_ != frame.height) {
-        check_ = TwinCheck::Unknown;
         checkFormat_ = frame.format;
         checkWidth_ = frame.width;
         checkHeight_ = frame.height;
+        sameColours_ = twinMatches(frame, twin);
     }
-    switch (check_) {
-    case TwinCheck::Same:
+    if (sameColours_) {
         if (convertTwin(frame, twin, picture)) return true;
-        check_ = TwinCheck::Differs;
-        return convertPlain(frame, picture);
-    case TwinCheck::Differs: return convertPlain(frame, picture);
-    case TwinCheck::Unknown: break;
+        sameColours_ = false;
     }
-    // First frame of this layout and size: both ways, compared.
-    if (!convertPlain(frame, picture)) return false;
-    gfx::Surface viaTwin(picture.width(), picture.height());
-    const bool same = viaTwin.valid() && convertTwin(frame, twin, viaTwin) &&
-                      std::memcmp(viaTwin.data(), picture.data(),
-                                  static_cast<size_t>(picture.width()) * picture.height() *
-                                      sizeof(gfx::Pixel)) == 0;
-    check_ = same ? TwinCheck::Same : TwinCheck::Differs;
-    lastTwin_ = false;
-    return true;
+    return convertPlain(frame, picture);
+}
+
+bool FrameConverter::twinMatches(const AVFrame& frame, int twinFormat) {
+    auto sameBothWays = [&](const AVFrame& f) {
+        gfx::Surface plain(f.width, f.height), twin(f.width, f.height);
+        return plain.valid() && twin.valid() && convertPlain(f, plain) &&
+               convertTwin(f, twinFormat, twin) &&
+               std::memcmp(plain.data(), twin.data(),
+                           static_cast<size_t>(f.width) * static_cast<size_t>(f.height) *
+                               sizeof(gfx::Pixel)) == 0;
+    };
+    // A busy picture of the same layout and size, as a first frame of one colour proves little.
+    AVFrame* probe = av_frame_alloc();
+    if (probe == nullptr) return false;
+    probe->format = frame.format;
+    probe->width = frame.width;
+    probe->height = frame.height;
+    bool same = false;
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame.format));
+    if (desc != nullptr && av_frame_get_buffer(probe, 0) >= 0) {
+        for (int plane = 0; plane < 4 && probe->data[plane] != nullptr; ++plane) {
+            const bool chroma = plane == 1 || plane == 2;
+            const int rows = chroma ? -((-frame.height) >> desc->log2_chroma_h) : frame.height;
+            for (int y = 0; y < rows; ++y) {
+                uint8_t* row =
+                    probe->data[plane] + static_cast<ptrdiff_t>(y) * probe->linesize[plane];
+                for (int x = 0; x < probe->linesize[plane]; ++x)
+                    row[x] = static_cast<uint8_t>((x * 7 + y * 13 + plane * 61) ^ (x * y));
+            }
+        }
+        same = sameBothWays(*probe) && sameBothWays(frame);
+    }
+    av_frame_free(&probe);
+    return same;
 }
 
 bool FrameConverter::convertPlain(const AVFrame& frame, gfx::Surface& picture) {
+    lastTwin_ = false;
     const int w = picture.width(), h = picture.height();
     plain_ = sws_getCachedContext(plain_, frame.width, frame.height,
                                   static_cast<AVPixelFormat>(frame.format), w, h, AV_PIX_FMT_BGRA,

@@ -4,10 +4,10 @@
 //
 // libswscale always writes 0xFF into the fourth byte of 32-bit pixels, which the canvas keeps
 // clear. At the video's own size, planar 4:2:0 YUV is converted as its twin with an alpha plane,
-// given a plane of zeros: the top byte then comes out clear in the same pass, and
-// the extra pass over the picture is saved. The first such conversion of each layout and size is
-// checked against the plain one; should the twin ever give other colours (another libswscale,
-// another processor), the plain conversion is kept.
+// given a plane of zeros: the top byte then comes out clear in the same pass, and the extra pass
+// over the picture is saved. Before the first such conversion of each size, the twin is checked
+// against the plain way on a busy test picture and on the frame itself; should it ever give other
+// colours (another libswscale, another processor), the plain way is kept.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +21,8 @@ namespace kvr::video {
 
 class FrameConverter {
 public:
-    FrameConverter() = default;
+    // `quickOwnSize` false: always the plain way (a reference for tests).
+    explicit FrameConverter(bool quickOwnSize = true) : quickOwnSize_(quickOwnSize) {}
     ~FrameConverter();
     FrameConverter(const FrameConverter&) = delete;
     FrameConverter& operator=(const FrameConverter&) = delete;
@@ -36,15 +37,16 @@ public:
 private:
     bool convertPlain(const AVFrame& frame, gfx::Surface& picture);
     bool convertTwin(const AVFrame& frame, int twinFormat, gfx::Surface& picture);
+    bool twinMatches(const AVFrame& frame, int twinFormat);
 
     SwsContext* plain_ = nullptr;
     SwsContext* twin_ = nullptr;
     uint8_t* zeros_ = nullptr;  // the alpha plane of zeros (av_malloc'd)
     int zerosStride_ = 0, zerosRows_ = 0;
-    // What the check found for the layout and size last converted at its own size.
-    enum class TwinCheck { Unknown, Same, Differs };
-    TwinCheck check_ = TwinCheck::Unknown;
+    // The layout and size last checked, and whether the twin gave the plain way's pixels.
     int checkFormat_ = -1, checkWidth_ = 0, checkHeight_ = 0;
+    bool sameColours_ = false;
+    bool quickOwnSize_ = true;
     bool lastTwin_ = false;
 };
 

@@ -63,25 +63,20 @@ TEST(FrameConverter, OwnSizeGivesThePlainPixelsWithTheTopByteClear) {
                  {AV_PIX_FMT_YUV444P, 33, 17}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.width);
-        FramePtr first = patternFrame(c.format, c.width, c.height, 1);
-        FramePtr second = patternFrame(c.format, c.width, c.height, 2);
-        ASSERT_TRUE(first && second);
-        FrameConverter converter;
-        gfx::Surface checked(c.width, c.height), quick(c.width, c.height);
-        ASSERT_TRUE(converter.convert(*first, checked));
-        EXPECT_FALSE(converter.lastUsedAlphaTwin()) << "the first frame is converted both ways";
-        ASSERT_TRUE(converter.convert(*first, quick));
-        EXPECT_EQ(converter.lastUsedAlphaTwin(), c.format == AV_PIX_FMT_YUV420P);
-        EXPECT_TRUE(samePixels(checked, quick));
-        EXPECT_TRUE(topBytesClear(quick));
-
-        // A later frame through the quick way against a fresh converter's plain conversion.
-        ASSERT_TRUE(converter.convert(*second, quick));
-        FrameConverter fresh;
-        gfx::Surface plain(c.width, c.height);
-        ASSERT_TRUE(fresh.convert(*second, plain));
-        EXPECT_TRUE(samePixels(plain, quick));
-        EXPECT_FALSE(samePixels(checked, quick)) << "the frames differ";
+        FrameConverter converter, reference(false);
+        gfx::Surface quick(c.width, c.height), plain(c.width, c.height), last(c.width, c.height);
+        for (int seed = 0; seed < 3; ++seed) {
+            FramePtr frame = patternFrame(c.format, c.width, c.height, seed);
+            ASSERT_TRUE(frame);
+            ASSERT_TRUE(converter.convert(*frame, quick));
+            EXPECT_EQ(converter.lastUsedAlphaTwin(), c.format == AV_PIX_FMT_YUV420P);
+            ASSERT_TRUE(reference.convert(*frame, plain));
+            EXPECT_FALSE(reference.lastUsedAlphaTwin());
+            EXPECT_TRUE(samePixels(plain, quick)) << seed;
+            EXPECT_TRUE(topBytesClear(quick));
+            EXPECT_FALSE(samePixels(last, quick)) << "the frames differ";
+            last = quick;
+        }
     }
 }
 
