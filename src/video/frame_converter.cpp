@@ -51,7 +51,7 @@ bool FrameConverter::convert(const AVFrame& frame, gfx::Surface& picture) {
         checkFormat_ = frame.format;
         checkWidth_ = frame.width;
         checkHeight_ = frame.height;
-        sameColours_ = twinMatches(frame, twin);
+        sameColours_ = twinMatches(frame, twin, picture);
     }
     if (sameColours_) {
         if (convertTwin(frame, twin, picture)) return true;
@@ -60,16 +60,9 @@ bool FrameConverter::convert(const AVFrame& frame, gfx::Surface& picture) {
     return convertPlain(frame, picture);
 }
 
-bool FrameConverter::twinMatches(const AVFrame& frame, int twinFormat) {
-    auto sameBothWays = [&](const AVFrame& f) {
-        gfx::Surface plain(f.width, f.height), twin(f.width, f.height);
-        return plain.valid() && twin.valid() && convertPlain(f, plain) &&
-               convertTwin(f, twinFormat, twin) &&
-               std::memcmp(plain.data(), twin.data(),
-                           static_cast<size_t>(f.width) * static_cast<size_t>(f.height) *
-                               sizeof(gfx::Pixel)) == 0;
-    };
-    // A busy picture of the same layout and size, as a first frame of one colour proves little.
+bool FrameConverter::twinMatches(const AVFrame& frame, int twinFormat, gfx::Surface& scratch) {
+    // A busy picture of the frame's layout and size (a first frame of one colour would prove
+    // little), converted both ways; `scratch` (the frame's size) takes the plain result.
     AVFrame* probe = av_frame_alloc();
     if (probe == nullptr) return false;
     probe->format = frame.format;
@@ -88,7 +81,12 @@ bool FrameConverter::twinMatches(const AVFrame& frame, int twinFormat) {
                     row[x] = static_cast<uint8_t>((x * 7 + y * 13 + plane * 61) ^ (x * y));
             }
         }
-        same = sameBothWays(*probe) && sameBothWays(frame);
+        gfx::Surface viaTwin(frame.width, frame.height);
+        same = viaTwin.valid() && convertPlain(*probe, scratch) &&
+               convertTwin(*probe, twinFormat, viaTwin) &&
+               std::memcmp(scratch.data(), viaTwin.data(),
+                           static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height) *
+                               sizeof(gfx::Pixel)) == 0;
     }
     av_frame_free(&probe);
     return same;

@@ -6,8 +6,8 @@
 // clear. At the video's own size, planar 4:2:0 YUV is converted as its twin with an alpha plane,
 // given a plane of zeros: the top byte then comes out clear in the same pass, and the extra pass
 // over the picture is saved. Before the first such conversion of each size, the twin is checked
-// against the plain way on a busy test picture and on the frame itself; should it ever give other
-// colours (another libswscale, another processor), the plain way is kept.
+// against the plain way on a busy test picture; should it ever give other colours (another
+// libswscale, another processor), the plain way is kept.
 #pragma once
 
 #include <cstdint>
@@ -37,7 +37,7 @@ public:
 private:
     bool convertPlain(const AVFrame& frame, gfx::Surface& picture);
     bool convertTwin(const AVFrame& frame, int twinFormat, gfx::Surface& picture);
-    bool twinMatches(const AVFrame& frame, int twinFormat);
+    bool twinMatches(const AVFrame& frame, int twinFormat, gfx::Surface& scratch);
 
     SwsContext* plain_ = nullptr;
     SwsContext* twin_ = nullptr;
