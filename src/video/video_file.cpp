@@ -3,7 +3,6 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libswscale/swscale.h>
 }
 
 #include <cmath>
@@ -42,7 +41,6 @@ const char* errorName(VideoError error) {
 }
 
 VideoFile::~VideoFile() {
-    sws_freeContext(sws_);
     av_frame_free(&shown_);
     av_frame_free(&next_);
     av_packet_free(&packet_);
@@ -235,24 +233,16 @@ const gfx::Surface* VideoFile::frameAt(int64_t ms, int width, int height) {
 }
 
 bool VideoFile::convertShown(int w, int h) {
-    if (converted_ && convertedWidth_ == w && convertedHeight_ == h) return picture_.valid();
+    if (converted_ && convertedWidth_ == w && convertedHeight_ == h) return convertedOk_;
     converted_ = true;
+    convertedOk_ = false;
     convertedWidth_ = w;
     convertedHeight_ = h;
     if (static_cast<int64_t>(w) * h > limits_.maxPixels) return false;
     if (picture_.width() != w || picture_.height() != h) picture_ = gfx::Surface(w, h);
     if (!picture_.valid()) return false;
-    sws_ = sws_getCachedContext(sws_, shown_->width, shown_->height,
-                                static_cast<AVPixelFormat>(shown_->format), w, h, AV_PIX_FMT_BGRA,
-                                SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (sws_ == nullptr) return false;
-    uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(picture_.data()), nullptr, nullptr, nullptr};
-    int strides[4] = {w * 4, 0, 0, 0};
-    sws_scale(sws_, shown_->data, shown_->linesize, 0, shown_->height, planes, strides);
-    // The canvas keeps the top byte clear.
-    for (gfx::Pixel *p = picture_.data(), *end = p + static_cast<size_t>(w) * h; p != end; ++p)
-        *p &= 0x00FFFFFF;
-    return true;
+    convertedOk_ = converter_.convert(*shown_, picture_);
+    return convertedOk_;
 }
 
 }  // namespace kvr::video

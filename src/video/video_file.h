@@ -1,6 +1,7 @@
 // One video file as pictures in time: libavformat demuxes it, libavcodec decodes its video
-// stream and libswscale turns each shown frame into the canvas's 32-bit pixels at the video's
-// own size. Audio-only files open too (no pictures); their sound is played by the playback.
+// stream and the frame converter (libswscale) turns each shown frame into the canvas's 32-bit
+// pixels at the asked size. Audio-only files open too (no pictures); their sound is played by the
+// playback.
 //
 // Sizes are checked before anything is allocated: a stream larger than the limits is refused.
 #pragma once
@@ -10,12 +11,12 @@
 #include <string>
 
 #include "gfx/surface.h"
+#include "video/frame_converter.h"
 
 struct AVFormatContext;
 struct AVCodecContext;
 struct AVFrame;
 struct AVPacket;
-struct SwsContext;
 
 namespace kvr::video {
 
@@ -81,13 +82,13 @@ private:
     AVPacket* packet_ = nullptr;
     AVFrame* shown_ = nullptr;  // the frame of shownMs_ (not converted until asked)
     AVFrame* next_ = nullptr;   // the frame after it, when decoded
-    SwsContext* sws_ = nullptr;
+    FrameConverter converter_;
     int stream_ = -1;
     VideoLimits limits_;
     VideoInfo info_;
     bool haveShown_ = false, haveNext_ = false, ended_ = false, drained_ = false;
     int64_t shownMs_ = -1, nextMs_ = -1, shownIndex_ = -1;
-    bool converted_ = false;
+    bool converted_ = false, convertedOk_ = false;
     int convertedWidth_ = 0, convertedHeight_ = 0;
     gfx::Surface picture_;
 };

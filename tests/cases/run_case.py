@@ -139,7 +139,10 @@ def write_jpeg(target, width, height):
 
 def write_avi(target, spec):
     """An uncompressed AVI (24-bit bottom-up DIB frames, with an index): `fps` frames a second
-    of `width` x `height`, each colour of `colours` ("#RRGGBB") filling `frames_each` frames."""
+    of `width` x `height`, each colour of `colours` ("#RRGGBB") filling `frames_each` frames.
+    With `tone` (Hz) it also has a sound stream: a sine of that frequency as 16-bit mono PCM at
+    44,100 Hz (amplitude 16000, as the "tone" fixture), as long as the picture, each frame's share
+    of it stored right after the frame."""
     width, height, fps = int(spec["width"]), int(spec["height"]), int(spec["fps"])
     each = int(spec.get("frames_each", 1))
     stride = (width * 3 + 3) & ~3
@@ -149,6 +152,17 @@ def write_avi(target, spec):
         r, g, b = (int(colour[i:i + 2], 16) for i in (1, 3, 5))
         row = bytes((b, g, r)) * width + bytes(stride - width * 3)
         frames += [row * height] * each
+    rate = 44100
+    tone = float(spec["tone"]) if "tone" in spec else None
+    sound = []  # each frame's share of the sound
+    if tone is not None:
+        if rate % fps:
+            raise ValueError("a video with a tone needs a frame rate that divides 44100")
+        per_frame = rate // fps
+        for f in range(len(frames)):
+            sound.append(b"".join(
+                struct.pack("<h", int(16000 * math.sin(2 * math.pi * tone * i / rate)))
+                for i in range(f * per_frame, (f + 1) * per_frame)))
 
     def chunk(fourcc, data):
         return fourcc + struct.pack("<I", len(data)) + data + (b"\0" if len(data) % 2 else b"")
@@ -156,16 +170,29 @@ def write_avi(target, spec):
     def lst(kind, data):
         return chunk(b"LIST", kind + data)
 
-    avih = struct.pack("<14I", 1000000 // fps, size * fps, 0, 0x10, len(frames), 0, 1, size,
-                       width, height, 0, 0, 0, 0)
+    streams = 2 if sound else 1
+    avih = struct.pack("<14I", 1000000 // fps, size * fps + (2 * rate if sound else 0), 0, 0x10,
+                       len(frames), 0, streams, size, width, height, 0, 0, 0, 0)
     strh = b"vids" + b"DIB " + struct.pack("<IHHIIIIIIiI4h", 0, 0, 0, 0, 1, fps, 0, len(frames),
                                              size, -1, 0, 0, 0, width, height)
     strf = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, size, 0, 0, 0, 0)
-    hdrl = lst(b"hdrl", chunk(b"avih", avih) + lst(b"strl", chunk(b"strh", strh) +
-                                                   chunk(b"strf", strf)))
-    movi = b"".join(chunk(b"00db", f) for f in frames)
-    index = b"".join(struct.pack("<4sIII", b"00db", 0x10, 4 + i * (8 + size), size)
-                     for i in range(len(frames)))
+    strls = lst(b"strl", chunk(b"strh", strh) + chunk(b"strf", strf))
+    if sound:
+        samples = sum(len(part) for part in sound) // 2
+        # Scale 2 (bytes a block) over rate 88,200: one block is one sample of 1/44,100 s.
+        strh_audio = b"auds" + struct.pack("<IIHHIIIIIIiI4h", 0, 0, 0, 0, 0, 2, 2 * rate, 0,
+                                           samples, len(sound[0]), -1, 2, 0, 0, 0, 0)
+        wave_format = struct.pack("<HHIIHHH", 1, 1, rate, 2 * rate, 2, 16, 0)
+        strls += lst(b"strl", chunk(b"strh", strh_audio) + chunk(b"strf", wave_format))
+    hdrl = lst(b"hdrl", chunk(b"avih", avih) + strls)
+    movi = b""
+    index = b""
+    for i, f in enumerate(frames):
+        index += struct.pack("<4sIII", b"00db", 0x10, 4 + len(movi), size)
+        movi += chunk(b"00db", f)
+        if sound:
+            index += struct.pack("<4sIII", b"01wb", 0x10, 4 + len(movi), len(sound[i]))
+            movi += chunk(b"01wb", sound[i])
     body = b"AVI " + hdrl + lst(b"movi", movi) + chunk(b"idx1", index)
     with open(target, "wb") as out:
         out.write(b"RIFF" + struct.pack("<I", len(body)) + body)
@@ -176,8 +203,8 @@ def write_fixtures(case, work):
     {"tone": HZ, "seconds": S} (a 16-bit mono 44,100 Hz WAV whatever the name), {"text": T} or
     {"jpeg": {"width": W, "height": H}} (a JPEG of coloured stripes and bands, made by cjpeg) or
     {"plugin": FILE} (a plug-in built with the player) or {"video": {"width": W, "height": H,
-    "fps": F, "colours": ["#RRGGBB", ...], "frames_each": N}} (an uncompressed AVI of solid
-    colours) or {"swf": {...}} (a Flash movie, see swf_fixture.py)}}."""
+    "fps": F, "colours": ["#RRGGBB", ...], "frames_each": N, "tone": HZ}} (an uncompressed AVI
+    of solid colours, with a sine as its sound when "tone" is given) or {"swf": {...}} (a Flash movie, see swf_fixture.py)}}."""
     path = os.path.join(case, "fixtures.json")
     if not os.path.exists(path):
         return

@@ -78,6 +78,17 @@ TEST_F(VideoFileTest, ScalesToTheAskedSize) {
     EXPECT_NE(r.file->frameAt(500), nullptr);
 }
 
+TEST_F(VideoFileTest, ARefusedSizeStaysRefusedWhenAskedAgain) {
+    OpenVideoResult r = VideoFile::open(path_);
+    ASSERT_TRUE(r.file);
+    ASSERT_NE(r.file->frameAt(500, 160, 30), nullptr);
+    // The second ask for the same frame and size must not hand out the earlier picture.
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(r.file->frameAt(500, 30000, 30000), nullptr) << i;
+    const gfx::Surface* s = r.file->frameAt(500, 160, 30);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->width(), 160);
+}
+
 TEST(VideoFileErrors, RefusesBadInputWithoutCrashing) {
     TempDir dir;
     std::string good = dir.file("good.avi");
