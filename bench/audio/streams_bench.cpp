@@ -121,11 +121,21 @@ void BM_SixStreams(benchmark::State& state) {
 }
 BENCHMARK(BM_SixStreams)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// libmpg123 on its own: the whole file as 16-bit samples.
+// libmpg123 on its own: the whole file as the float samples the engine mixes. (Asking it for
+// 16-bit samples would leave out work the engine cannot skip: it needs floats to add voices and
+// apply gains, and turns only the mix into 16 bits.)
 void decodeMp3Direct(const std::string& path) {
     mpg123_handle* h = mpg123_new(nullptr, nullptr);
-    if (h == nullptr || mpg123_open(h, path.c_str()) != MPG123_OK) {
-        if (h) mpg123_delete(h);
+    if (h == nullptr) return;
+    mpg123_param(h, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+    mpg123_format_none(h);
+    const long* rates = nullptr;
+    size_t count = 0;
+    mpg123_rates(&rates, &count);
+    for (size_t i = 0; i < count; ++i)
+        mpg123_format(h, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
+    if (mpg123_open(h, path.c_str()) != MPG123_OK) {
+        mpg123_delete(h);
         return;
     }
     std::vector<unsigned char> buffer(64 * 1024);
@@ -139,9 +149,13 @@ void decodeMp3Direct(const std::string& path) {
     mpg123_delete(h);
 }
 
+// Argument 1: the engine opens the file in accurate mode (a scan for the exact length first, as
+// projects ask by default); 0: the ordinary mode.
 void BM_Mp3(benchmark::State& state) {
     Fixtures& f = fixtures();
     if (!f.ok) return state.SkipWithError("fixtures could not be made (lame)");
+    DecoderOptions options;
+    options.accurateMp3 = state.range(0) != 0;
     double direct = 0, engineTime = 0;
     for (auto _ : state) {
         double t0 = cpuSeconds();
@@ -153,7 +167,7 @@ void BM_Mp3(benchmark::State& state) {
         SoundEngine engine(device);
         std::string error;
         engine.start(error);
-        engine.play(open(f.longMp3), VoiceSettings{});
+        engine.play(openDecoder(f.longMp3, options).decoder, VoiceSettings{});
         pullEngine(device, 300);
         engineTime += cpuSeconds() - t0;
     }
@@ -162,7 +176,7 @@ void BM_Mp3(benchmark::State& state) {
     state.counters["engineMs"] = engineTime * 1000 / n;
     state.counters["ratio"] = engineTime / direct;
 }
-BENCHMARK(BM_Mp3)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Mp3)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_PlayToFirstSample(benchmark::State& state) {
     Fixtures& f = fixtures();

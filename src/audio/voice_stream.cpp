@@ -8,6 +8,8 @@ namespace kvr::audio {
 
 namespace {
 constexpr long kChunk = 2048;  // decoder frames per step
+// Resampled frames one resampler call may make from a chunk (room grows when it makes more).
+constexpr size_t kResampleRoom = static_cast<size_t>(kChunk) * 8 + 256;
 }
 
 VoiceStream::VoiceStream(std::unique_ptr<Decoder> decoder, bool loop)
@@ -21,7 +23,6 @@ VoiceStream::VoiceStream(std::unique_ptr<Decoder> decoder, bool loop)
         return;
     }
     in_.resize(static_cast<size_t>(kChunk) * static_cast<size_t>(channels_));
-    stereo_.resize(static_cast<size_t>(kChunk) * 2);
     const int rate = decoder_->info().sampleRate;
     if (rate != kMixRate) {
         soxr_error_t error = nullptr;
@@ -32,75 +33,105 @@ VoiceStream::VoiceStream(std::unique_ptr<Decoder> decoder, bool loop)
             soxr_ = nullptr;
             done_ = true;
             ring_.finish();
+            return;
         }
+        if (channels_ != 2) stereo_.resize(static_cast<size_t>(kChunk) * 2);
     }
+    // A chunk as it comes from the decoder, or what the resampler made of one.
+    out_.resize((soxr_ ? kResampleRoom : static_cast<size_t>(kChunk)) * 2);
 }
 
 VoiceStream::~VoiceStream() {
     if (soxr_) soxr_delete(soxr_);
 }
 
-void VoiceStream::toStereo(long frames) {
+void VoiceStream::toStereo(const float* in, float* out, long frames) const {
     const size_t n = static_cast<size_t>(frames);
     if (channels_ == 1) {
-        for (size_t i = 0; i < n; ++i) stereo_[i * 2] = stereo_[i * 2 + 1] = in_[i];
+        for (size_t i = 0; i < n; ++i) out[i * 2] = out[i * 2 + 1] = in[i];
+    } else if (channels_ == 2) {
+        std::copy(in, in + n * 2, out);
     } else {
-        // Two channels as they are; of more, the first two (front left and right).
+        // Of more than two channels, the first two (front left and right).
         const size_t c = static_cast<size_t>(channels_);
         for (size_t i = 0; i < n; ++i) {
-            stereo_[i * 2] = in_[i * c];
-            stereo_[i * 2 + 1] = in_[i * c + 1];
+            out[i * 2] = in[i * c];
+            out[i * 2 + 1] = in[i * c + 1];
         }
     }
 }
 
-bool VoiceStream::decodeChunk() {
-    out_.clear();
-    outPos_ = 0;
-    long got = 0;
-    if (!decoderDone_) {
-        got = decoder_->read(in_.data(), kChunk);
-        // A looping sound starts again at its end (a sound with nothing in it does not loop).
-        if (got <= 0 && loop_ && decoder_->seek(0)) got = decoder_->read(in_.data(), kChunk);
-        if (got <= 0) {
-            got = 0;
-            decoderDone_ = true;
-        }
+long VoiceStream::readDecoder(float* out) {
+    if (decoderDone_) return 0;
+    long got = decoder_->read(out, kChunk);
+    // A looping sound starts again at its end (a sound with nothing in it does not loop).
+    if (got <= 0 && loop_ && decoder_->seek(0)) got = decoder_->read(out, kChunk);
+    if (got <= 0) {
+        got = 0;
+        decoderDone_ = true;
     }
+    return got;
+}
+
+bool VoiceStream::decodeChunk() {
+    outFrames_ = 0;
+    outPos_ = 0;
+    const long got = readDecoder(in_.data());
     if (!soxr_) {
         if (got == 0) return false;
-        toStereo(got);
-        out_.assign(stereo_.begin(), stereo_.begin() + got * 2);
+        toStereo(in_.data(), out_.data(), got);
+        outFrames_ = static_cast<size_t>(got);
         return true;
     }
     // Through the resampler. At the end, one call per chunk flushes what it still holds, until
     // nothing more comes out.
-    toStereo(got);
-    const size_t room = static_cast<size_t>(kChunk) * 8 + 256;
+    const float* stereo = in_.data();
+    if (channels_ != 2) {
+        toStereo(in_.data(), stereo_.data(), got);
+        stereo = stereo_.data();
+    }
     size_t fed = 0;
     for (;;) {
-        const size_t start = out_.size();
-        out_.resize(start + room * 2);
+        const size_t room = out_.size() / 2 - outFrames_;
         size_t used = 0, made = 0;
-        const float* input = decoderDone_ ? nullptr : stereo_.data() + fed * 2;
+        const float* input = decoderDone_ ? nullptr : stereo + fed * 2;
         const size_t left = decoderDone_ ? 0 : static_cast<size_t>(got) - fed;
-        soxr_process(soxr_, input, left, &used, out_.data() + start, room, &made);
-        out_.resize(start + made * 2);
+        soxr_process(soxr_, input, left, &used, out_.data() + outFrames_ * 2, room, &made);
+        outFrames_ += made;
         fed += used;
         if (decoderDone_ || fed >= static_cast<size_t>(got) || (used == 0 && made == 0)) break;
+        if (out_.size() / 2 - outFrames_ < kResampleRoom) out_.resize(out_.size() + kResampleRoom * 2);
     }
-    return !(decoderDone_ && out_.empty());
+    return !(decoderDone_ && outFrames_ == 0);
+}
+
+bool VoiceStream::decodeIntoRing() {
+    size_t room = 0;
+    float* span = ring_.writeSpan(room);
+    if (room < static_cast<size_t>(kChunk)) return false;
+    const long got = readDecoder(channels_ == 2 ? span : in_.data());
+    if (got == 0) return false;
+    if (channels_ != 2) toStereo(in_.data(), span, got);
+    ring_.commit(static_cast<size_t>(got));
+    return true;
 }
 
 void VoiceStream::fill() {
     if (done_) return;
     for (;;) {
-        const size_t pending = out_.size() / 2 - outPos_;
+        const size_t pending = outFrames_ - outPos_;
         if (pending > 0) {
             outPos_ += ring_.write(out_.data() + outPos_ * 2, pending);
-            if (outPos_ * 2 < out_.size()) return;  // the ring is full
+            if (outPos_ < outFrames_) return;  // the ring is full
         }
-        if (ring_.writable() == 0) return;
+        if (!soxr_) {
+            // At the mixer's rate the decoder writes straight into the ring, a whole chunk at a
+            // time; the chunk waits until the ring has room for all of it.
+            if (ring_.writable() < static_cast<size_t>(kChunk) && !decoderDone_) return;
+            if (decodeIntoRing()) continue;
+        } else if (ring_.writable() == 0) {
+            return;
+        }
         if (!decodeChunk()) {
             done_ = true;
             ring_.finish();

@@ -36,9 +36,16 @@ public:
     std::atomic<int64_t> mixedFrames{0};
 
 private:
-    // Decodes one chunk into `out_`; false when nothing more will come.
+    // Reads one chunk from the decoder into `out` (starting again at the end when looping);
+    // 0 when nothing more will come.
+    long readDecoder(float* out);
+    // Decodes one chunk into `out_` (resampled when the rates differ); false when nothing more
+    // will come.
     bool decodeChunk();
-    void toStereo(long frames);
+    // At the mixer's rate: decodes one chunk straight into the ring when a whole chunk fits
+    // there without wrapping; false when it did not (nothing was read) or the decoder is done.
+    bool decodeIntoRing();
+    void toStereo(const float* in, float* out, long frames) const;
 
     std::unique_ptr<Decoder> decoder_;
     bool loop_;
@@ -46,7 +53,8 @@ private:
     SampleRing ring_;
     soxr_t soxr_ = nullptr;
     std::vector<float> in_, stereo_, out_;
-    size_t outPos_ = 0;  // frames of `out_` already in the ring
+    size_t outFrames_ = 0;  // frames in `out_`
+    size_t outPos_ = 0;     // frames of `out_` already in the ring
     bool decoderDone_ = false;
     bool done_ = false;
 };
