@@ -12,8 +12,7 @@
 
 namespace kvr::audio {
 
-Mixer::Mixer()
-    : block_(static_cast<size_t>(kBlockFrames) * 2) {}
+Mixer::Mixer() : block_(static_cast<size_t>(kBlockFrames) * 2) {}
 
 Mixer::Voice* Mixer::find(uint32_t id) {
     for (Voice& v : voices_)

@@ -10,7 +10,7 @@ namespace {
 constexpr long kChunk = 2048;  // decoder frames per step
 // Resampled frames one resampler call may make from a chunk (room grows when it makes more).
 constexpr size_t kResampleRoom = static_cast<size_t>(kChunk) * 8 + 256;
-}
+}  // namespace
 
 VoiceStream::VoiceStream(std::unique_ptr<Decoder> decoder, bool loop)
     : decoder_(std::move(decoder)),
@@ -100,7 +100,8 @@ bool VoiceStream::decodeChunk() {
         outFrames_ += made;
         fed += used;
         if (decoderDone_ || fed >= static_cast<size_t>(got) || (used == 0 && made == 0)) break;
-        if (out_.size() / 2 - outFrames_ < kResampleRoom) out_.resize(out_.size() + kResampleRoom * 2);
+        if (out_.size() / 2 - outFrames_ < kResampleRoom)
+            out_.resize(out_.size() + kResampleRoom * 2);
     }
     return !(decoderDone_ && outFrames_ == 0);
 }

@@ -210,10 +210,14 @@ TEST_F(EngineTest, DeviceSamplesAreClippedAndRoundedToEven) {
     const float inf = std::numeric_limits<float>::infinity();
     // Halves fall to the even neighbour; beyond full scale is full scale; NaN is silence.
     const std::pair<float, int16_t> cases[] = {
-        {0.5f / 32767, 0},    {1.5f / 32767, 2},   {2.5f / 32767, 2},  {-0.5f / 32767, 0},
-        {-1.5f / 32767, -2},  {-2.5f / 32767, -2}, {0.25f, 8192},      {1.0f, 32767},
-        {1.5f, 32767},        {-1.0f, -32767},     {-7.0f, -32767},    {inf, 32767},
-        {-inf, -32767},       {nan, 0},            {-0.0f, 0},         {0.75f, 24575},
+        {0.5f / 32767, 0},   {1.5f / 32767, 2},
+        {2.5f / 32767, 2},   {-0.5f / 32767, 0},
+        {-1.5f / 32767, -2}, {-2.5f / 32767, -2},
+        {0.25f, 8192},       {1.0f, 32767},
+        {1.5f, 32767},       {-1.0f, -32767},
+        {-7.0f, -32767},     {inf, 32767},
+        {-inf, -32767},      {nan, 0},
+        {-0.0f, 0},          {0.75f, 24575},
     };
     // Each case at every place of a block (the fast path and the tail); a sweep of values
     // between them must round as lrint does.
@@ -227,7 +231,8 @@ TEST_F(EngineTest, DeviceSamplesAreClippedAndRoundedToEven) {
     for (int i = -40000; i <= 40000; ++i) {
         const float in = static_cast<float>(i) / 36000.0f;
         samples.push_back(in);
-        expected.push_back(static_cast<int16_t>(std::lrint(std::clamp(in, -1.0f, 1.0f) * 32767.0f)));
+        expected.push_back(
+            static_cast<int16_t>(std::lrint(std::clamp(in, -1.0f, 1.0f) * 32767.0f)));
     }
     if (samples.size() % 2) {
         samples.push_back(0);
