@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -79,25 +78,28 @@ void Mixer::clear() {
 
 namespace {
 
-// Adds `frames` stereo frames at fixed gains.
+// Adds `frames` stereo frames at fixed gains. The first voice of a block writes `0 + sample`
+// instead of adding to a cleared block: the same sums, one pass fewer.
+template <bool kFirst>
 void addSteady(float* __restrict out, const float* __restrict in, size_t frames, float left,
                float right) {
     for (size_t i = 0; i < frames; ++i) {
-        out[i * 2] += in[i * 2] * left;
-        out[i * 2 + 1] += in[i * 2 + 1] * right;
+        out[i * 2] = (kFirst ? 0.0f : out[i * 2]) + in[i * 2] * left;
+        out[i * 2 + 1] = (kFirst ? 0.0f : out[i * 2 + 1]) + in[i * 2 + 1] * right;
     }
 }
 
 // Adds `frames` stereo frames while the gains move by one step a frame; the gains reached are
 // left in `left` and `right`.
+template <bool kFirst>
 void addRamp(float* __restrict out, const float* __restrict in, size_t frames, float& left,
              float& right, float stepL, float stepR) {
     float gl = left, gr = right;
     for (size_t i = 0; i < frames; ++i) {
         gl += stepL;
         gr += stepR;
-        out[i * 2] += in[i * 2] * gl;
-        out[i * 2 + 1] += in[i * 2 + 1] * gr;
+        out[i * 2] = (kFirst ? 0.0f : out[i * 2]) + in[i * 2] * gl;
+        out[i * 2 + 1] = (kFirst ? 0.0f : out[i * 2 + 1]) + in[i * 2 + 1] * gr;
     }
     left = gl;
     right = gr;
@@ -132,7 +134,8 @@ void toInt16(const float* in, int16_t* out, size_t samples) {
 }  // namespace
 
 void Mixer::mixBlock(float* out, int frames) {
-    std::memset(out, 0, static_cast<size_t>(frames) * 2 * sizeof(float));
+    const size_t blockFrames = static_cast<size_t>(frames);
+    bool first = true;  // no voice has written to `out` yet
     for (Voice& v : voices_) {
         if (!v.stream || v.paused) continue;
         SampleRing& ring = v.stream->ring();
@@ -143,17 +146,25 @@ void Mixer::mixBlock(float* out, int frames) {
         float gl = v.curLeft, gr = v.curRight;
         // The samples are mixed where the ring holds them: at most two spans, when it wraps.
         size_t got = 0;
-        while (got < static_cast<size_t>(frames)) {
+        while (got < blockFrames) {
             size_t n = 0;
             const float* in = ring.readSpan(n);
-            n = std::min(n, static_cast<size_t>(frames) - got);
+            n = std::min(n, blockFrames - got);
             if (n == 0) break;
+            float* to = out + got * 2;
             if (steady)
-                addSteady(out + got * 2, in, n, gl, gr);
+                first ? addSteady<true>(to, in, n, gl, gr) : addSteady<false>(to, in, n, gl, gr);
+            else if (first)
+                addRamp<true>(to, in, n, gl, gr, stepL, stepR);
             else
-                addRamp(out + got * 2, in, n, gl, gr, stepL, stepR);
+                addRamp<false>(to, in, n, gl, gr, stepL, stepR);
             ring.consume(n);
             got += n;
+        }
+        if (first) {
+            // What the first voice did not reach (it ran short) is silence for the others.
+            std::fill(out + got * 2, out + blockFrames * 2, 0.0f);
+            first = false;
         }
         v.curLeft = v.left;
         v.curRight = v.right;
@@ -167,6 +178,7 @@ void Mixer::mixBlock(float* out, int frames) {
             }
         }
     }
+    if (first) std::fill(out, out + blockFrames * 2, 0.0f);
     if (master_ != 1.0f)
         for (int i = 0; i < frames * 2; ++i) out[i] *= master_;
 }
