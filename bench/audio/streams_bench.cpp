@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <mpg123.h>
 
+#include <cstdio>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -81,9 +82,12 @@ void decodeAlone(Decoder& d, double seconds) {
     benchmark::DoNotOptimize(buffer.data());
 }
 
-// Pulls `seconds` of mixed sound from the engine.
+// Pulls `seconds` of mixed sound from the engine, a second at a time into one buffer (the
+// device's buffer is not the engine's work).
 void pullEngine(t::PulledDevice& device, double seconds) {
-    for (int ms = 0; ms < static_cast<int>(seconds * 1000); ms += 1000) device.pull(1000);
+    std::vector<int16_t> second(static_cast<size_t>(kMixRate) * 2);
+    for (int ms = 0; ms < static_cast<int>(seconds * 1000); ms += 1000) device.pullInto(second);
+    benchmark::DoNotOptimize(second.data());
 }
 
 void BM_SixStreams(benchmark::State& state) {
@@ -121,11 +125,43 @@ void BM_SixStreams(benchmark::State& state) {
 }
 BENCHMARK(BM_SixStreams)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// libmpg123 on its own: the whole file as 16-bit samples.
+// libmpg123 on its own: the whole file as the float samples the engine mixes. (Asking it for
+// 16-bit samples would leave out work the engine cannot skip: it needs floats to add voices and
+// apply gains, and turns only the mix into 16 bits.) The file is read through a 64 KiB stdio
+// buffer, as the engine's decoder reads it: with libmpg123's own reading (a system call for
+// every frame header and body) the library alone would be the slower of the two, and the ratio
+// would hide what the engine adds.
+mpg123_ssize_t readBuffered(void* file, void* buffer, size_t bytes) {
+    const size_t got = std::fread(buffer, 1, bytes, static_cast<std::FILE*>(file));
+    return got == 0 && std::ferror(static_cast<std::FILE*>(file))
+               ? -1
+               : static_cast<mpg123_ssize_t>(got);
+}
+off_t seekBuffered(void* file, off_t offset, int whence) {
+    if (fseeko(static_cast<std::FILE*>(file), offset, whence) != 0) return -1;
+    return ftello(static_cast<std::FILE*>(file));
+}
+
 void decodeMp3Direct(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return;
+    std::setvbuf(file, nullptr, _IOFBF, 64 * 1024);
     mpg123_handle* h = mpg123_new(nullptr, nullptr);
-    if (h == nullptr || mpg123_open(h, path.c_str()) != MPG123_OK) {
-        if (h) mpg123_delete(h);
+    if (h == nullptr) {
+        std::fclose(file);
+        return;
+    }
+    mpg123_param(h, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+    mpg123_format_none(h);
+    const long* rates = nullptr;
+    size_t count = 0;
+    mpg123_rates(&rates, &count);
+    for (size_t i = 0; i < count; ++i)
+        mpg123_format(h, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
+    if (mpg123_replace_reader_handle(h, readBuffered, seekBuffered, nullptr) != MPG123_OK ||
+        mpg123_open_handle(h, file) != MPG123_OK) {
+        mpg123_delete(h);
+        std::fclose(file);
         return;
     }
     std::vector<unsigned char> buffer(64 * 1024);
@@ -137,11 +173,16 @@ void decodeMp3Direct(const std::string& path) {
     benchmark::DoNotOptimize(buffer.data());
     mpg123_close(h);
     mpg123_delete(h);
+    std::fclose(file);
 }
 
+// Argument 1: the engine opens the file in accurate mode (a scan for the exact length first, as
+// projects ask by default); 0: the ordinary mode.
 void BM_Mp3(benchmark::State& state) {
     Fixtures& f = fixtures();
     if (!f.ok) return state.SkipWithError("fixtures could not be made (lame)");
+    DecoderOptions options;
+    options.accurateMp3 = state.range(0) != 0;
     double direct = 0, engineTime = 0;
     for (auto _ : state) {
         double t0 = cpuSeconds();
@@ -153,7 +194,7 @@ void BM_Mp3(benchmark::State& state) {
         SoundEngine engine(device);
         std::string error;
         engine.start(error);
-        engine.play(open(f.longMp3), VoiceSettings{});
+        engine.play(openDecoder(f.longMp3, options).decoder, VoiceSettings{});
         pullEngine(device, 300);
         engineTime += cpuSeconds() - t0;
     }
@@ -162,7 +203,7 @@ void BM_Mp3(benchmark::State& state) {
     state.counters["engineMs"] = engineTime * 1000 / n;
     state.counters["ratio"] = engineTime / direct;
 }
-BENCHMARK(BM_Mp3)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Mp3)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_PlayToFirstSample(benchmark::State& state) {
     Fixtures& f = fixtures();

@@ -3,15 +3,35 @@
 // encoder's padding).
 #include <mpg123.h>
 
+#include <cstdio>
+
 #include "audio/decoders.h"
 
 namespace kvr::audio {
 
 namespace {
 
+// The file is read through a buffer of our own: libmpg123 asks for every frame header and body
+// separately, and a system call for each would cost as much again as a good part of decoding.
+constexpr size_t kReadBuffer = 64 * 1024;
+
+mpg123_ssize_t readFile(void* handle, void* buffer, size_t bytes) {
+    auto* file = static_cast<std::FILE*>(handle);
+    const size_t got = std::fread(buffer, 1, bytes, file);
+    if (got == 0 && std::ferror(file)) return -1;
+    return static_cast<mpg123_ssize_t>(got);
+}
+
+off_t seekFile(void* handle, off_t offset, int whence) {
+    auto* file = static_cast<std::FILE*>(handle);
+    if (fseeko(file, offset, whence) != 0) return -1;
+    return ftello(file);
+}
+
 class Mpg123Decoder : public Decoder {
 public:
-    Mpg123Decoder(mpg123_handle* handle, long rate, int channels) : handle_(handle) {
+    Mpg123Decoder(mpg123_handle* handle, std::FILE* file, long rate, int channels)
+        : handle_(handle), file_(file) {
         info_.sampleRate = static_cast<int>(rate);
         info_.channels = channels;
         off_t length = mpg123_length(handle_);
@@ -31,6 +51,7 @@ public:
     ~Mpg123Decoder() override {
         mpg123_close(handle_);
         mpg123_delete(handle_);
+        std::fclose(file_);
     }
     const StreamInfo& info() const override { return info_; }
     long read(float* out, long frames) override {
@@ -59,6 +80,7 @@ public:
 
 private:
     mpg123_handle* handle_;
+    std::FILE* file_;  // read by the handle; closed after it
     StreamInfo info_;
     bool ended_ = false;
 };
@@ -80,19 +102,29 @@ std::unique_ptr<Decoder> openMpg123(const std::string& path, bool accurate, std:
     mpg123_rates(&rates, &count);
     for (size_t i = 0; i < count; ++i)
         mpg123_format(h, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        error = "not a playable MPEG audio file";
+        mpg123_delete(h);
+        return nullptr;
+    }
+    std::setvbuf(file, nullptr, _IOFBF, kReadBuffer);
     long rate = 0;
     int channels = 0, encoding = 0;
-    if (mpg123_open(h, path.c_str()) != MPG123_OK ||
+    if (mpg123_replace_reader_handle(h, readFile, seekFile, nullptr) != MPG123_OK ||
+        mpg123_open_handle(h, file) != MPG123_OK ||
         mpg123_getformat(h, &rate, &channels, &encoding) != MPG123_OK || rate <= 0 ||
         channels < 1 || channels > 2) {
         error = "not a playable MPEG audio file";
+        mpg123_close(h);
         mpg123_delete(h);
+        std::fclose(file);
         return nullptr;
     }
     mpg123_format_none(h);
     mpg123_format(h, rate, channels, MPG123_ENC_FLOAT_32);
     if (accurate) mpg123_scan(h);
-    return std::make_unique<Mpg123Decoder>(h, rate, channels);
+    return std::make_unique<Mpg123Decoder>(h, file, rate, channels);
 }
 
 }  // namespace kvr::audio

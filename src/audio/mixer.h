@@ -82,7 +82,6 @@ private:
     SpscQueue<MixerCommand, 1024> commands_;
     SpscQueue<MixerEvent, 1024> events_;
     Voice voices_[kMaxVoices];
-    std::vector<float> scratch_;
     float master_ = 1.0f;
     std::atomic<int> active_{0};
     std::vector<float> block_;

@@ -41,6 +41,32 @@ public:
     void finish() { finished_.store(true, std::memory_order_release); }
     bool finished() const { return finished_.load(std::memory_order_acquire); }
 
+    // Producer, without a copy: the room that follows the written frames without wrapping
+    // (`frames` is set to its size in frames), to be filled and then handed over with commit().
+    float* writeSpan(size_t& frames) {
+        const size_t w = write_.load(std::memory_order_relaxed);
+        size_t pos = 0;
+        frames = span(w, capacity_ - (w - read_.load(std::memory_order_acquire)), pos);
+        return &samples_[pos * 2];
+    }
+    // Producer: the first `frames` frames of the last writeSpan() are the next ones to read.
+    void commit(size_t frames) {
+        write_.store(write_.load(std::memory_order_relaxed) + frames, std::memory_order_release);
+    }
+
+    // Consumer, without a copy: the readable frames that follow without wrapping (`frames` is
+    // set to their count); they stay valid until consume() gives them back.
+    const float* readSpan(size_t& frames) const {
+        const size_t r = read_.load(std::memory_order_relaxed);
+        size_t pos = 0;
+        frames = span(r, write_.load(std::memory_order_acquire) - r, pos);
+        return &samples_[pos * 2];
+    }
+    // Consumer: the first `frames` frames of the last readSpan() are done with.
+    void consume(size_t frames) {
+        read_.store(read_.load(std::memory_order_relaxed) + frames, std::memory_order_release);
+    }
+
     // Consumer: copies up to `frames` frames out; returns how many there were.
     size_t read(float* out, size_t frames) {
         const size_t r = read_.load(std::memory_order_relaxed);

@@ -8,7 +8,9 @@ namespace kvr::audio {
 
 namespace {
 constexpr long kChunk = 2048;  // decoder frames per step
-}
+// Resampled frames one resampler call may make from a chunk (room grows when it makes more).
+constexpr size_t kResampleRoom = static_cast<size_t>(kChunk) * 8 + 256;
+}  // namespace
 
 VoiceStream::VoiceStream(std::unique_ptr<Decoder> decoder, bool loop)
     : decoder_(std::move(decoder)),
@@ -22,7 +24,6 @@ VoiceStream::VoiceStream(std::unique_ptr<Decoder> decoder, bool loop)
         return;
     }
     in_.resize(static_cast<size_t>(kChunk) * static_cast<size_t>(channels_));
-    stereo_.resize(static_cast<size_t>(kChunk) * 2);
     const int rate = decoder_->info().sampleRate;
     if (rate != kMixRate) {
         soxr_error_t error = nullptr;
@@ -33,36 +34,42 @@ VoiceStream::VoiceStream(std::unique_ptr<Decoder> decoder, bool loop)
             soxr_ = nullptr;
             done_ = true;
             ring_.finish();
+            return;
         }
+        if (channels_ != 2) stereo_.resize(static_cast<size_t>(kChunk) * 2);
     }
+    // A chunk as it comes from the decoder, or what the resampler made of one.
+    out_.resize((soxr_ ? kResampleRoom : static_cast<size_t>(kChunk)) * 2);
 }
 
 VoiceStream::~VoiceStream() {
     if (soxr_) soxr_delete(soxr_);
 }
 
-void VoiceStream::toStereo(long frames) {
+void VoiceStream::toStereo(const float* in, float* out, long frames) const {
     const size_t n = static_cast<size_t>(frames);
     if (channels_ == 1) {
-        for (size_t i = 0; i < n; ++i) stereo_[i * 2] = stereo_[i * 2 + 1] = in_[i];
+        for (size_t i = 0; i < n; ++i) out[i * 2] = out[i * 2 + 1] = in[i];
+    } else if (channels_ == 2) {
+        std::copy(in, in + n * 2, out);
     } else {
-        // Two channels as they are; of more, the first two (front left and right).
+        // Of more than two channels, the first two (front left and right).
         const size_t c = static_cast<size_t>(channels_);
         for (size_t i = 0; i < n; ++i) {
-            stereo_[i * 2] = in_[i * c];
-            stereo_[i * 2 + 1] = in_[i * c + 1];
+            out[i * 2] = in[i * c];
+            out[i * 2 + 1] = in[i * c + 1];
         }
     }
 }
 
-long VoiceStream::replay() {
+long VoiceStream::replay(float* out) {
     const size_t c = static_cast<size_t>(channels_);
     const size_t passFrames = loopPass_.size() / c;
     size_t got = 0;
     while (got < static_cast<size_t>(kChunk)) {
         const size_t n = std::min(static_cast<size_t>(kChunk) - got, passFrames - replayFrame_);
         std::copy_n(loopPass_.begin() + static_cast<ptrdiff_t>(replayFrame_ * c), n * c,
-                    in_.begin() + static_cast<ptrdiff_t>(got * c));
+                    out + got * c);
         got += n;
         replayFrame_ += n;
         if (replayFrame_ == passFrames) replayFrame_ = 0;
@@ -70,75 +77,96 @@ long VoiceStream::replay() {
     return static_cast<long>(got);
 }
 
-long VoiceStream::readSource() {
-    if (replaying_) return replay();
-    long got = decoder_->read(in_.data(), kChunk);
+long VoiceStream::readDecoder(float* out) {
+    if (decoderDone_) return 0;
+    if (replaying_) return replay(out);
+    long got = decoder_->read(out, kChunk);
     const size_t c = static_cast<size_t>(channels_);
     if (got > 0 && keepingPass_) {
         if (loopPass_.size() / c + static_cast<size_t>(got) <= kRingFrames) {
-            loopPass_.insert(loopPass_.end(), in_.begin(),
-                             in_.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(got) * c));
+            loopPass_.insert(loopPass_.end(), out, out + static_cast<size_t>(got) * c);
         } else {
             keepingPass_ = false;  // too long to keep: it loops through the decoder
             std::vector<float>().swap(loopPass_);
         }
     }
-    if (got > 0 || !loop_) return got;
-    // A looping sound starts again at its end (a sound with nothing in it does not loop).
-    if (keepingPass_ && !loopPass_.empty()) {
-        keepingPass_ = false;
-        replaying_ = true;
-        replayFrame_ = 0;
-        return replay();
+    if (got <= 0 && loop_) {
+        // A looping sound starts again at its end (a sound with nothing in it does not loop).
+        if (keepingPass_ && !loopPass_.empty()) {
+            keepingPass_ = false;
+            replaying_ = true;
+            replayFrame_ = 0;
+            return replay(out);
+        }
+        if (decoder_->seek(0)) got = decoder_->read(out, kChunk);
     }
-    return decoder_->seek(0) ? decoder_->read(in_.data(), kChunk) : 0;
+    if (got <= 0) {
+        got = 0;
+        decoderDone_ = true;
+    }
+    return got;
 }
 
 bool VoiceStream::decodeChunk() {
-    out_.clear();
+    outFrames_ = 0;
     outPos_ = 0;
-    long got = 0;
-    if (!decoderDone_) {
-        got = readSource();
-        if (got <= 0) {
-            got = 0;
-            decoderDone_ = true;
-        }
-    }
+    const long got = readDecoder(in_.data());
     if (!soxr_) {
         if (got == 0) return false;
-        toStereo(got);
-        out_.assign(stereo_.begin(), stereo_.begin() + got * 2);
+        toStereo(in_.data(), out_.data(), got);
+        outFrames_ = static_cast<size_t>(got);
         return true;
     }
     // Through the resampler. At the end, one call per chunk flushes what it still holds, until
     // nothing more comes out.
-    toStereo(got);
-    const size_t room = static_cast<size_t>(kChunk) * 8 + 256;
+    const float* stereo = in_.data();
+    if (channels_ != 2) {
+        toStereo(in_.data(), stereo_.data(), got);
+        stereo = stereo_.data();
+    }
     size_t fed = 0;
     for (;;) {
-        const size_t start = out_.size();
-        out_.resize(start + room * 2);
+        const size_t room = out_.size() / 2 - outFrames_;
         size_t used = 0, made = 0;
-        const float* input = decoderDone_ ? nullptr : stereo_.data() + fed * 2;
+        const float* input = decoderDone_ ? nullptr : stereo + fed * 2;
         const size_t left = decoderDone_ ? 0 : static_cast<size_t>(got) - fed;
-        soxr_process(soxr_, input, left, &used, out_.data() + start, room, &made);
-        out_.resize(start + made * 2);
+        soxr_process(soxr_, input, left, &used, out_.data() + outFrames_ * 2, room, &made);
+        outFrames_ += made;
         fed += used;
         if (decoderDone_ || fed >= static_cast<size_t>(got) || (used == 0 && made == 0)) break;
+        if (out_.size() / 2 - outFrames_ < kResampleRoom)
+            out_.resize(out_.size() + kResampleRoom * 2);
     }
-    return !(decoderDone_ && out_.empty());
+    return !(decoderDone_ && outFrames_ == 0);
+}
+
+bool VoiceStream::decodeIntoRing() {
+    size_t room = 0;
+    float* span = ring_.writeSpan(room);
+    if (room < static_cast<size_t>(kChunk)) return false;
+    const long got = readDecoder(channels_ == 2 ? span : in_.data());
+    if (got == 0) return false;
+    if (channels_ != 2) toStereo(in_.data(), span, got);
+    ring_.commit(static_cast<size_t>(got));
+    return true;
 }
 
 void VoiceStream::fill() {
     if (done_) return;
     for (;;) {
-        const size_t pending = out_.size() / 2 - outPos_;
+        const size_t pending = outFrames_ - outPos_;
         if (pending > 0) {
             outPos_ += ring_.write(out_.data() + outPos_ * 2, pending);
-            if (outPos_ * 2 < out_.size()) return;  // the ring is full
+            if (outPos_ < outFrames_) return;  // the ring is full
         }
-        if (ring_.writable() == 0) return;
+        if (!soxr_) {
+            // At the mixer's rate the decoder writes straight into the ring, a whole chunk at a
+            // time; the chunk waits until the ring has room for all of it.
+            if (ring_.writable() < static_cast<size_t>(kChunk) && !decoderDone_) return;
+            if (decodeIntoRing()) continue;
+        } else if (ring_.writable() == 0) {
+            return;
+        }
         if (!decodeChunk()) {
             done_ = true;
             ring_.finish();

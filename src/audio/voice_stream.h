@@ -36,22 +36,27 @@ public:
     std::atomic<int64_t> mixedFrames{0};
 
 private:
-    // Decodes one chunk into `out_`; false when nothing more will come.
+    // Reads one chunk from the decoder into `out` (starting again at the end when looping);
+    // 0 when nothing more will come.
+    long readDecoder(float* out);
+    // Writes the next kChunk frames of the kept first pass into `out`, round and round.
+    long replay(float* out);
+    // Decodes one chunk into `out_` (resampled when the rates differ); false when nothing more
+    // will come.
     bool decodeChunk();
-    void toStereo(long frames);
+    // At the mixer's rate: decodes one chunk straight into the ring when a whole chunk fits
+    // there without wrapping; false when it did not (nothing was read) or the decoder is done.
+    bool decodeIntoRing();
+    void toStereo(const float* in, float* out, long frames) const;
 
     std::unique_ptr<Decoder> decoder_;
     bool loop_;
     int channels_;
     SampleRing ring_;
     soxr_t soxr_ = nullptr;
-    // Reads the next decoder frames into `in_`: from the decoder, or, once a looping sound has
-    // proved short, from its first pass kept in memory. Returns the frames read (0 at the end).
-    long readSource();
-    long replay();
-
     std::vector<float> in_, stereo_, out_;
-    size_t outPos_ = 0;  // frames of `out_` already in the ring
+    size_t outFrames_ = 0;  // frames in `out_`
+    size_t outPos_ = 0;     // frames of `out_` already in the ring
     // A looping sound no longer than the ring is decoded once: its first pass is kept here and
     // played again from memory, so a sound of a few samples never makes the decoder reopen its
     // file thousands of times per fill.

@@ -126,14 +126,18 @@ public:
 
     // Pulls `ms` of sound; returns the interleaved stereo samples.
     std::vector<int16_t> pull(int ms) {
-        const int frames = ms * 44100 / 1000;
-        std::vector<int16_t> out(static_cast<size_t>(frames) * 2, 0);
+        std::vector<int16_t> out(static_cast<size_t>(ms * 44100 / 1000) * 2, 0);
+        pullInto(out);
+        return out;
+    }
+    // Pulls as many frames as `out` holds, in blocks of at most 1024 frames.
+    void pullInto(std::vector<int16_t>& out) {
+        const int frames = static_cast<int>(out.size() / 2);
         for (int done = 0; done < frames && callback_;) {
             const int n = std::min(1024, frames - done);
             callback_(out.data() + static_cast<size_t>(done) * 2, n);
             done += n;
         }
-        return out;
     }
 
     bool fail = false;

@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -149,6 +151,98 @@ TEST_F(EngineTest, NothingPlaysWithoutARunningEngine) {
     std::string error;
     EXPECT_FALSE(other.start(error));
     EXPECT_EQ(error, "no device here");
+}
+
+// Samples from memory at the mixer's rate, handed out in reads of uneven sizes so that the
+// stream's chunks do not line up with the ring.
+class MemoryDecoder : public Decoder {
+public:
+    MemoryDecoder(std::vector<float> samples, int channels) : samples_(std::move(samples)) {
+        info_.sampleRate = 44100;
+        info_.channels = channels;
+        info_.frames = static_cast<int64_t>(samples_.size()) / channels;
+        info_.format = "memory";
+    }
+    const StreamInfo& info() const override { return info_; }
+    long read(float* out, long frames) override {
+        const long uneven = 700 + static_cast<long>(pos_ % 1111);
+        const long n = std::min({frames, uneven, static_cast<long>(info_.frames - pos_)});
+        std::copy_n(samples_.begin() + pos_ * info_.channels, n * info_.channels, out);
+        pos_ += n;
+        return n;
+    }
+    bool seek(int64_t frame) override {
+        pos_ = frame;
+        return true;
+    }
+
+private:
+    std::vector<float> samples_;
+    StreamInfo info_;
+    int64_t pos_ = 0;
+};
+
+TEST_F(EngineTest, EverySampleReachesTheDeviceInOrder) {
+    // Longer than a ring and looping: the chunks wrap around the ring at odd places.
+    const int64_t frames = 50000;
+    auto value = [](int64_t n) { return static_cast<int>((n * 7919) % 65535) - 32767; };
+    for (int channels : {1, 2}) {
+        std::vector<float> samples;
+        for (int64_t n = 0; n < frames * channels; ++n)
+            samples.push_back(static_cast<float>(value(n)) / 32767.0f);
+        VoiceSettings s;
+        s.loop = true;
+        const VoiceId v =
+            engine_.play(std::make_unique<MemoryDecoder>(std::move(samples), channels), s);
+        const std::vector<int16_t> out = device_.pull(2500);
+        for (size_t f = 0; f < out.size() / 2; ++f) {
+            const int64_t at = static_cast<int64_t>(f) % frames;
+            const int left = value(at * channels), right = value(at * channels + channels - 1);
+            ASSERT_EQ(out[f * 2], left) << channels << " channels, frame " << f;
+            ASSERT_EQ(out[f * 2 + 1], right) << channels << " channels, frame " << f;
+        }
+        engine_.stop(v);
+    }
+}
+
+TEST_F(EngineTest, DeviceSamplesAreClippedAndRoundedToEven) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    // Halves fall to the even neighbour; beyond full scale is full scale; NaN is silence.
+    const std::pair<float, int16_t> cases[] = {
+        {0.5f / 32767, 0},   {1.5f / 32767, 2},
+        {2.5f / 32767, 2},   {-0.5f / 32767, 0},
+        {-1.5f / 32767, -2}, {-2.5f / 32767, -2},
+        {0.25f, 8192},       {1.0f, 32767},
+        {1.5f, 32767},       {-1.0f, -32767},
+        {-7.0f, -32767},     {inf, 32767},
+        {-inf, -32767},      {nan, 0},
+        {-0.0f, 0},          {0.75f, 24575},
+    };
+    // Each case at every place of a block (the fast path and the tail); a sweep of values
+    // between them must round as lrint does.
+    std::vector<float> samples;
+    std::vector<int16_t> expected;
+    for (int round = 0; round < 9; ++round)
+        for (const auto& [in, out] : cases) {
+            samples.push_back(in);
+            expected.push_back(out);
+        }
+    for (int i = -40000; i <= 40000; ++i) {
+        const float in = static_cast<float>(i) / 36000.0f;
+        samples.push_back(in);
+        expected.push_back(
+            static_cast<int16_t>(std::lrint(std::clamp(in, -1.0f, 1.0f) * 32767.0f)));
+    }
+    if (samples.size() % 2) {
+        samples.push_back(0);
+        expected.push_back(0);
+    }
+    const size_t count = samples.size();
+    engine_.play(std::make_unique<MemoryDecoder>(std::move(samples), 2), {});
+    const std::vector<int16_t> out = device_.pull(1000);
+    ASSERT_GE(out.size(), count);
+    for (size_t i = 0; i < count; ++i) ASSERT_EQ(out[i], expected[i]) << "sample " << i;
 }
 
 // A device with a callback thread of its own, as SDL's: the decoder thread keeps the rings full.
