@@ -55,8 +55,8 @@ void BM_FirstFrame(benchmark::State& state) {
         state.SkipWithError(("no web engine: " + why).c_str());
         return;
     }
-    const std::filesystem::path page =
-        std::filesystem::temp_directory_path() / ("kvr-browser-bench-" + std::to_string(getpid()) + ".html");
+    const std::filesystem::path page = std::filesystem::temp_directory_path() /
+                                       ("kvr-browser-bench-" + std::to_string(getpid()) + ".html");
     std::ofstream(page) << "<html><body style='margin:0;background:#246'>"
                            "<h1 style='color:#fff'>Local page</h1><p>Text and a box:</p>"
                            "<div style='width:200px;height:100px;background:#c33'></div>"

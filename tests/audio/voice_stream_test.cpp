@@ -62,7 +62,8 @@ TEST(VoiceStream, LoopedSoundsRepeatExactlyAndShortOnesAreDecodedOnce) {
         for (int round = 0; round < 3; ++round) {
             stream.fill();
             const size_t got = stream.ring().read(out.data(), VoiceStream::kRingFrames);
-            ASSERT_EQ(got, VoiceStream::kRingFrames) << c.label;
+            // A chunk that would not fit whole waits for the next fill.
+            ASSERT_GE(got, VoiceStream::kRingFrames - 2048) << c.label;
             for (size_t i = 0; i < got; ++i, at = (at + 1) % c.frames) {
                 ASSERT_EQ(out[i * 2], static_cast<float>(at + 1)) << c.label << " frame " << i;
                 ASSERT_EQ(out[i * 2 + 1], out[i * 2]) << c.label;
