@@ -11,6 +11,7 @@
 #include "document/document_reader.h"
 #include "document/picture_jobs.h"
 #include "document/reader_context.h"
+#include "document/streamed_inflate.h"
 #include "document/zlib_inflate.h"
 
 namespace kvr::document {
@@ -64,8 +65,9 @@ void fail(ReadResult& r, ReadFailure failure, std::string text, uint64_t offset)
 }
 
 void readArchive(std::span<const uint8_t> data, const ReadOptions& options, Project& project,
-                 ReadResult& result, int depth, detail::PictureJobs* jobs) {
-    ArchiveReader in(data, options.codepage);
+                 ReadResult& result, int depth, detail::PictureJobs* jobs,
+                 ArchiveSource* source = nullptr) {
+    ArchiveReader in(data, options.codepage, source);
     detail::ReaderContext ctx{in, options, kNewestVersion, jobs};
     std::string layerName = depth == 0 ? "" : " of inner archive " + std::to_string(depth);
     try {
@@ -112,6 +114,26 @@ void readArchive(std::span<const uint8_t> data, const ReadOptions& options, Proj
                     return;
                 }
                 std::span<const uint8_t> stream = in.readBytes(c);
+                // With workers, the inner archive is read while it is inflated. A stream that
+                // does not give exactly its stated size shows a message before anything of the
+                // inner archive is read, so then the read is not trusted and is done again on
+                // this thread alone, where the message comes in its place.
+                if (jobs != nullptr)
+                    if (std::unique_ptr<detail::StreamedInflate> streamed =
+                            detail::StreamedInflate::start(stream, u)) {
+                        {
+                            // The workers read from the inner archive: they finish before it
+                            // goes.
+                            struct FinishJobs {
+                                detail::PictureJobs* jobs;
+                                ~FinishJobs() { jobs->wait(); }
+                            } finish{jobs};
+                            readArchive({}, options, project, result, depth + 1, jobs,
+                                        streamed.get());
+                        }
+                        if (!streamed->finish()) jobs->fail();
+                        return;
+                    }
                 bool ok = false;
                 std::vector<uint8_t> inner = inflateBounded(stream, u, ok);
                 if (!ok) ctx.message("Uncompression failed (Secure layer)");
@@ -178,6 +200,7 @@ ReadResult ReadDocument(std::span<const uint8_t> archive, const ReadOptions& opt
             detail::PictureJobs jobs(threads);
             readArchive(archive, recorded, project, result, 0, &jobs);
             whole = jobs.wait();
+            if (whole) jobs.install(project);
         }
         if (whole) {
             messages.replay(options.messages);
