@@ -9,6 +9,7 @@
 
 #include "document/body_reader.h"
 #include "document/document_reader.h"
+#include "document/file_bytes.h"
 #include "document/picture_jobs.h"
 #include "document/reader_context.h"
 #include "document/streamed_inflate.h"
@@ -223,25 +224,25 @@ ReadResult ReadDocumentFile(const std::string& path, const ReadOptions& options,
         return result;
     }
     const uintmax_t length = std::filesystem::file_size(path, error);
-    std::ifstream file(path, std::ios::binary);
-    if (error || !file) {
+    if (error) {
         fail(result, ReadFailure::CannotOpen, "cannot open " + path, 0);
         return result;
     }
-    std::vector<uint8_t> bytes;
-    try {
-        bytes.resize(static_cast<size_t>(length));
-    } catch (const std::exception&) {
+    std::unique_ptr<uint8_t[]> bytes;
+    switch (detail::readFileBytes(path, length, bytes)) {
+    case detail::FileRead::Ok: break;
+    case detail::FileRead::CannotOpen:
+        fail(result, ReadFailure::CannotOpen, "cannot open " + path, 0);
+        return result;
+    case detail::FileRead::TooLarge:
         fail(result, ReadFailure::CannotOpen, "cannot read " + path + " (too large)", 0);
         return result;
-    }
-    if (!bytes.empty())
-        file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(length));
-    if (!file) {
+    case detail::FileRead::CannotRead:
         fail(result, ReadFailure::CannotOpen, "cannot read " + path, 0);
         return result;
     }
-    return ReadDocument(bytes, options, project);
+    return ReadDocument(std::span<const uint8_t>(bytes.get(), static_cast<size_t>(length)), options,
+                        project);
 }
 
 }  // namespace kvr::document

@@ -13,8 +13,8 @@ void ShapeStencil::paint(gfx::Canvas& canvas, int64_t x, int64_t y,
         const int64_t dy = y + row;
         if (dy < clip.top) continue;
         if (dy >= clip.bottom) break;
-        for (uint32_t i = rowStart[static_cast<size_t>(row)]; i < rowStart[static_cast<size_t>(row) + 1];
-             ++i) {
+        for (uint32_t i = rowStart[static_cast<size_t>(row)];
+             i < rowStart[static_cast<size_t>(row) + 1]; ++i) {
             const Run& r = runs[i];
             canvas.fillDeviceSpan(static_cast<int32_t>(dy), x + r.x0, x + r.x1, pixels[r.colour]);
         }

@@ -1,5 +1,7 @@
 // A shape painted from its stencil leaves exactly the pixels its primitives leave, whatever
 // the clip and wherever the box lies.
+#include "presentation/shape_stencils.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +10,6 @@
 #include "gfx/region.h"
 #include "gfx/surface.h"
 #include "presentation/painters.h"
-#include "presentation/shape_stencils.h"
 
 using namespace kvr;
 using namespace kvr::presentation;
@@ -38,13 +39,14 @@ std::string firstDifference(const gfx::Surface& a, const gfx::Surface& b) {
 }  // namespace
 
 TEST(ShapeStencils, RaisedEllipsesPaintAsTheirPrimitives) {
-    const gfx::ColorRef colours[ShapeStencils::kColours] = {0xFFFFFF, 0xE0E0E0, 0x204080,
-                                                            0x404040, 0x808080};
-    const gfx::Rect boxes[] = {{10, 10, 70, 50},  {3, 4, 4, 5},     {20, 30, 22, 33},
+    const gfx::ColorRef colours[ShapeStencils::kColours] = {0xFFFFFF, 0xE0E0E0, 0x204080, 0x404040,
+                                                            0x808080};
+    const gfx::Rect boxes[] = {{10, 10, 70, 50},  {3, 4, 4, 5},        {20, 30, 22, 33},
                                {-15, -9, 41, 37}, {100, 60, 190, 140}, {50, 20, 53, 100},
                                {0, 0, 160, 120}};
     gfx::Region stripes;
-    for (int y = 0; y < kHeight; y += 7) stripes = stripes.united(gfx::Region({0, y, kWidth, y + 3}));
+    for (int y = 0; y < kHeight; y += 7)
+        stripes = stripes.united(gfx::Region({0, y, kWidth, y + 3}));
     struct Clip {
         const char* label;
         std::optional<gfx::Region> region;
