@@ -19,8 +19,8 @@ constexpr uint64_t kSplitAbove = 8u << 20;
 bool readRange(int fd, uint8_t* bytes, uint64_t from, uint64_t to) {
     while (from < to) {
         const uint64_t want = std::min<uint64_t>(to - from, uint64_t{1} << 30);
-        const ssize_t n = ::pread(fd, bytes + from, static_cast<size_t>(want),
-                                  static_cast<off_t>(from));
+        const ssize_t n =
+            ::pread(fd, bytes + from, static_cast<size_t>(want), static_cast<off_t>(from));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         from += static_cast<uint64_t>(n);
@@ -30,7 +30,8 @@ bool readRange(int fd, uint8_t* bytes, uint64_t from, uint64_t to) {
 
 class FileDescriptor {
 public:
-    explicit FileDescriptor(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    explicit FileDescriptor(const std::string& path)
+        : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
     ~FileDescriptor() {
         if (fd_ >= 0) ::close(fd_);
     }
@@ -44,7 +45,8 @@ private:
 
 }  // namespace
 
-FileRead readFileBytes(const std::string& path, uint64_t length, std::unique_ptr<uint8_t[]>& bytes) {
+FileRead readFileBytes(const std::string& path, uint64_t length,
+                       std::unique_ptr<uint8_t[]>& bytes) {
     FileDescriptor file(path);
     if (file.get() < 0) return FileRead::CannotOpen;
     std::unique_ptr<uint8_t[]> buffer;
@@ -62,8 +64,8 @@ FileRead readFileBytes(const std::string& path, uint64_t length, std::unique_ptr
     bool secondOk = true;
     if (half < length) {
         try {
-            second = std::thread(
-                [&] { secondOk = readRange(file.get(), buffer.get(), half, length); });
+            second =
+                std::thread([&] { secondOk = readRange(file.get(), buffer.get(), half, length); });
         } catch (const std::system_error&) {
             secondOk = readRange(file.get(), buffer.get(), half, length);
         }
