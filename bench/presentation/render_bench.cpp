@@ -6,28 +6,21 @@
 #include <vector>
 
 #include "bench_page.h"
+#include "support/pattern_picture.h"
 
 using namespace kvr;
 using namespace kvr::presentation;
+using kvr::testing::patternPicture;
 
 namespace {
 
 constexpr int kWidth = 1024, kHeight = 768;
 
-document::Picture picture(int w, int h, int seed) {
-    document::Picture p;
-    p.width = w;
-    p.height = h;
-    p.rgb.resize(static_cast<size_t>(w) * h * 3);
-    for (size_t i = 0; i < p.rgb.size(); ++i) p.rgb[i] = static_cast<uint8_t>(i * 7 + seed * 13);
-    return p;
-}
-
 struct Scene : bench::BenchPage {
     Scene() : BenchPage(kWidth, kHeight) {
         document::Page& page = this->page();
         page.hasPicture = 1;
-        page.background = picture(kWidth, kHeight, 1);
+        page.background = patternPicture(kWidth, kHeight, 1);
         auto add = [&](int kind, int x, int y, int w, int h) -> document::ObjectRecord& {
             page.objects.emplace_back();
             auto& o = page.objects.back();
@@ -50,7 +43,7 @@ struct Scene : bench::BenchPage {
         }
         for (int i = 0; i < 20; ++i) {
             auto& b = add(KIND_BITMAP, (i % 5) * 200 + 20, (i / 5) * 180 + 40, 96, 96);
-            b.picture(1) = picture(96, 96, i);
+            b.picture(1) = patternPicture(96, 96, i);
             if (i % 4 == 0) {
                 b.blend = 1;
                 b.opacity = 0.5;

@@ -23,10 +23,16 @@ std::string ArchiveReader::readString() {
         }
     }
     uint64_t bytes = wide ? length * 2 : length;
-    if (bytes > remaining()) throw ArchiveEnd(start, bytes + (pos_ - start));
+    if (!has(bytes)) throw ArchiveEnd(start, bytes + (pos_ - start));
     std::span<const uint8_t> raw = readBytes(bytes);
     if (!wide) return std::string(reinterpret_cast<const char*>(raw.data()), raw.size());
     return utf16leToCodepage(raw, codepage_);
+}
+
+bool ArchiveReader::waitFor(uint64_t n) {
+    if (source_ == nullptr) return false;
+    data_ = source_->more(pos_ + n);
+    return n <= remaining();
 }
 
 }  // namespace kvr::document

@@ -19,18 +19,31 @@ struct ArchiveEnd : std::exception {
     const char* what() const noexcept override { return "unexpected end of the document"; }
 };
 
+// Data that is still arriving (an archive inflated while it is read). The bytes it gave stay
+// where they are; more() blocks until at least `end` bytes are there or no more will come, and
+// returns all bytes there are so far.
+class ArchiveSource {
+public:
+    virtual ~ArchiveSource() = default;
+    virtual std::span<const uint8_t> more(uint64_t end) = 0;
+};
+
 class ArchiveReader {
 public:
-    explicit ArchiveReader(std::span<const uint8_t> data, std::string codepage = "CP1252")
-        : data_(data), codepage_(std::move(codepage)) {}
+    explicit ArchiveReader(std::span<const uint8_t> data, std::string codepage = "CP1252",
+                           ArchiveSource* source = nullptr)
+        : data_(data), codepage_(std::move(codepage)), source_(source) {}
 
     size_t offset() const { return pos_; }
+    // The bytes there are so far (all of them once a read ran out of data).
     size_t size() const { return data_.size(); }
     size_t remaining() const { return data_.size() - pos_; }
     const std::string& codepage() const { return codepage_; }
 
-    void require(uint64_t n) const {
-        if (n > remaining()) throw ArchiveEnd(pos_, n);
+    // True when `n` more bytes are there (waiting for them while they may still come).
+    bool has(uint64_t n) { return n <= remaining() || waitFor(n); }
+    void require(uint64_t n) {
+        if (!has(n)) throw ArchiveEnd(pos_, n);
     }
 
     uint8_t readByte() {
@@ -76,9 +89,12 @@ public:
     std::string readString();
 
 private:
+    bool waitFor(uint64_t n);
+
     std::span<const uint8_t> data_;
     size_t pos_ = 0;
     std::string codepage_;
+    ArchiveSource* source_ = nullptr;
 };
 
 }  // namespace kvr::document

@@ -38,14 +38,10 @@ Picture decodeJpegBlock(ReaderContext& ctx, std::span<const uint8_t> bytes) {
     Picture p;
     int32_t width = 0, height = 0;
     if (ctx.jobs && image::readJpegSize(bytes, width, height)) {
-        p = Picture::create(width, height);
-        if (!p.empty()) {
-            uint8_t* rgb = p.rgb.data();
-            ctx.jobs->submit([bytes, rgb, width, height] {
-                return image::decodeJpegInto(bytes, rgb, width, height);
-            });
-            return p;
-        }
+        p = ctx.jobs->submitPicture(width, height, [bytes, width, height](uint8_t* rgb) {
+            return image::decodeJpegInto(bytes, rgb, width, height);
+        });
+        if (p.width != 0) return p;
     }
     decodeJpeg(bytes, p);
     return p;
@@ -63,10 +59,9 @@ Picture inflatePicture(ReaderContext& ctx, std::span<const uint8_t> stream, uint
         return p;
     }
     if (ctx.jobs && need > 0 && stated >= need && stated <= maxInflatedSize(stream.size())) {
-        p = Picture::create(width, height);
-        uint8_t* rgb = p.rgb.data();
-        ctx.jobs->submit(
-            [stream, rgb, need, stated] { return inflateExactly(stream, rgb, need, stated); });
+        p = ctx.jobs->submitPicture(width, height, [stream, need, stated](uint8_t* rgb) {
+            return inflateExactly(stream, rgb, need, stated);
+        });
         return p;
     }
     bool ok = false;

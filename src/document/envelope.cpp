@@ -9,8 +9,10 @@
 
 #include "document/body_reader.h"
 #include "document/document_reader.h"
+#include "document/file_bytes.h"
 #include "document/picture_jobs.h"
 #include "document/reader_context.h"
+#include "document/streamed_inflate.h"
 #include "document/zlib_inflate.h"
 
 namespace kvr::document {
@@ -64,8 +66,9 @@ void fail(ReadResult& r, ReadFailure failure, std::string text, uint64_t offset)
 }
 
 void readArchive(std::span<const uint8_t> data, const ReadOptions& options, Project& project,
-                 ReadResult& result, int depth, detail::PictureJobs* jobs) {
-    ArchiveReader in(data, options.codepage);
+                 ReadResult& result, int depth, detail::PictureJobs* jobs,
+                 ArchiveSource* source = nullptr) {
+    ArchiveReader in(data, options.codepage, source);
     detail::ReaderContext ctx{in, options, kNewestVersion, jobs};
     std::string layerName = depth == 0 ? "" : " of inner archive " + std::to_string(depth);
     try {
@@ -112,6 +115,26 @@ void readArchive(std::span<const uint8_t> data, const ReadOptions& options, Proj
                     return;
                 }
                 std::span<const uint8_t> stream = in.readBytes(c);
+                // With workers, the inner archive is read while it is inflated. A stream that
+                // does not give exactly its stated size shows a message before anything of the
+                // inner archive is read, so then the read is not trusted and is done again on
+                // this thread alone, where the message comes in its place.
+                if (jobs != nullptr)
+                    if (std::unique_ptr<detail::StreamedInflate> streamed =
+                            detail::StreamedInflate::start(stream, u)) {
+                        {
+                            // The workers read from the inner archive: they finish before it
+                            // goes.
+                            struct FinishJobs {
+                                detail::PictureJobs* jobs;
+                                ~FinishJobs() { jobs->wait(); }
+                            } finish{jobs};
+                            readArchive({}, options, project, result, depth + 1, jobs,
+                                        streamed.get());
+                        }
+                        if (!streamed->finish()) jobs->fail();
+                        return;
+                    }
                 bool ok = false;
                 std::vector<uint8_t> inner = inflateBounded(stream, u, ok);
                 if (!ok) ctx.message("Uncompression failed (Secure layer)");
@@ -178,6 +201,7 @@ ReadResult ReadDocument(std::span<const uint8_t> archive, const ReadOptions& opt
             detail::PictureJobs jobs(threads);
             readArchive(archive, recorded, project, result, 0, &jobs);
             whole = jobs.wait();
+            if (whole) jobs.install(project);
         }
         if (whole) {
             messages.replay(options.messages);
@@ -200,25 +224,25 @@ ReadResult ReadDocumentFile(const std::string& path, const ReadOptions& options,
         return result;
     }
     const uintmax_t length = std::filesystem::file_size(path, error);
-    std::ifstream file(path, std::ios::binary);
-    if (error || !file) {
+    if (error) {
         fail(result, ReadFailure::CannotOpen, "cannot open " + path, 0);
         return result;
     }
-    std::vector<uint8_t> bytes;
-    try {
-        bytes.resize(static_cast<size_t>(length));
-    } catch (const std::exception&) {
+    std::unique_ptr<uint8_t[]> bytes;
+    switch (detail::readFileBytes(path, length, bytes)) {
+    case detail::FileRead::Ok: break;
+    case detail::FileRead::CannotOpen:
+        fail(result, ReadFailure::CannotOpen, "cannot open " + path, 0);
+        return result;
+    case detail::FileRead::TooLarge:
         fail(result, ReadFailure::CannotOpen, "cannot read " + path + " (too large)", 0);
         return result;
-    }
-    if (!bytes.empty())
-        file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(length));
-    if (!file) {
+    case detail::FileRead::CannotRead:
         fail(result, ReadFailure::CannotOpen, "cannot read " + path, 0);
         return result;
     }
-    return ReadDocument(bytes, options, project);
+    return ReadDocument(std::span<const uint8_t>(bytes.get(), static_cast<size_t>(length)), options,
+                        project);
 }
 
 }  // namespace kvr::document

@@ -70,6 +70,10 @@ bool oldDocumentConversionReadsPixels(const ObjectRecord& o, int32_t v) {
     return v < 23 && o.kind == KIND_VIDEO && hasThirdPicture(o);
 }
 
+bool oldDocumentConversionLooksAtPictures(const ObjectRecord& o, int32_t v) {
+    return v < 27 && o.kind == KIND_VIDEO;
+}
+
 void applyOldDocumentConversions(ObjectRecord& o, int32_t v) {
     if (oldDocumentConversionReadsPixels(o, v)) {
         // The mask was stored as one byte per pixel; it becomes inverted grey.

@@ -47,5 +47,8 @@ bool kindUsesCursorParam(int32_t kind);
 void applyOldDocumentConversions(ObjectRecord& object, int32_t version);
 // True when that conversion reads the pixels of the object's pictures.
 bool oldDocumentConversionReadsPixels(const ObjectRecord& object, int32_t version);
+// True when that conversion looks at the object's pictures at all (whether they are there, or
+// their pixels), so they must be decoded first.
+bool oldDocumentConversionLooksAtPictures(const ObjectRecord& object, int32_t version);
 
 }  // namespace kvr::document

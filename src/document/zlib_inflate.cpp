@@ -92,4 +92,24 @@ bool inflateExactly(std::span<const uint8_t> src, uint8_t* dst, uint64_t keep, u
     return ended && produced == expected;
 }
 
+bool inflateInSteps(std::span<const uint8_t> src, uint8_t* dst, uint64_t expected, uint64_t step,
+                    const std::function<bool(uint64_t)>& progress) {
+    if (expected > maxInflatedSize(src.size()) || step == 0) return false;
+    bool stopped = false;
+    uint64_t reported = 0;
+    auto room = [&](uint64_t outPos) {
+        if (outPos != reported) {
+            reported = outPos;
+            if (!progress(outPos)) stopped = true;
+        }
+        if (stopped) return std::span<uint8_t>();
+        return std::span<uint8_t>(dst + outPos,
+                                  static_cast<size_t>(std::min(step, expected - outPos)));
+    };
+    bool ended = false;
+    const uint64_t produced = inflateInto(src, room, ended);
+    if (produced != reported && !stopped) progress(produced);
+    return !stopped && ended && produced == expected;
+}
+
 }  // namespace kvr::document

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -21,5 +22,11 @@ std::vector<uint8_t> inflateBounded(std::span<const uint8_t> src, uint64_t expec
 // The same test as inflateBounded (the stream ends after exactly `expected` bytes), writing the
 // first `keep` bytes (at most `expected`) to `dst` and passing over the rest.
 bool inflateExactly(std::span<const uint8_t> src, uint8_t* dst, uint64_t keep, uint64_t expected);
+
+// The same test again, inflating into `dst` (room for `expected` bytes) and calling
+// `progress(bytes so far)` after every `step` bytes or fewer; when it returns false the stream
+// is left there (and the result is false).
+bool inflateInSteps(std::span<const uint8_t> src, uint8_t* dst, uint64_t expected, uint64_t step,
+                    const std::function<bool(uint64_t)>& progress);
 
 }  // namespace kvr::document

@@ -1,6 +1,10 @@
 // Drawing rules of rectangles, ellipses, lines, polygons and the application-window panel.
+#include <algorithm>
+#include <iterator>
+
 #include "document/object_views.h"
 #include "presentation/painters.h"
+#include "presentation/shape_stencils.h"
 
 namespace kvr::presentation {
 
@@ -10,7 +14,38 @@ constexpr gfx::ColorRef kWhite = 0xFFFFFF, kLight = 0xE0E0E0, kGrey = 0x808080, 
 
 gfx::Pen pen(gfx::ColorRef c) { return gfx::Pen{gfx::PenStyle::Solid, 1, c}; }
 
+// Shapes kept as stencils.
+constexpr int kRaisedEllipse = 1;
+
 }  // namespace
+
+void drawRaisedEllipse(gfx::Canvas& c, const gfx::Rect& e, const gfx::ColorRef* colours) {
+    const gfx::Brush fill = gfx::Brush::solid(colours[2]);
+    auto sixEllipses = [&](gfx::ColorRef outer, gfx::ColorRef inner) {
+        c.selectPen(pen(outer));
+        c.selectBrush(gfx::Brush::hollow());
+        c.ellipse(e);
+        c.ellipse({e.left + 1, e.top, e.right, e.bottom});
+        c.ellipse({e.left, e.top + 1, e.right, e.bottom});
+        c.ellipse({e.left, e.top, e.right - 1, e.bottom});
+        c.ellipse({e.left, e.top, e.right, e.bottom - 1});
+        c.selectPen(pen(inner));
+        c.selectBrush(fill);
+        c.ellipse(gfx::inflate(e, -1, -1));
+    };
+    sixEllipses(colours[0], colours[1]);
+    // The lower-right half again, clipped to the triangle below the diagonal.
+    const gfx::Point origin = c.windowOrigin();
+    const gfx::Point triangle[3] = {{e.left - origin.x, e.bottom - origin.y},
+                                    {e.right - origin.x, e.bottom - origin.y},
+                                    {e.right - origin.x, e.top - origin.y}};
+    const gfx::Region tri =
+        gfx::Region::fromPolygon(triangle, 3, gfx::FillMode::Alternate, gfx::inflate(e, 2, 2));
+    c.save();
+    c.selectClipRegion(c.effectiveClip().intersected(tri));
+    sixEllipses(colours[3], colours[4]);
+    c.restore();
+}
 
 void paintRectangle(PaintContext& pc, DrawTarget& t) {
     gfx::Canvas& c = pc.canvas;
@@ -58,32 +93,28 @@ void paintEllipse(PaintContext& pc, DrawTarget& t) {
         return;
     }
     const bool raised = border == document::ShapeBorder::Raised;
-    const gfx::ColorRef p1 = raised ? kWhite : kGrey, p2 = raised ? kLight : kDark;
-    const gfx::ColorRef p3 = raised ? kDark : kWhite, p4 = raised ? kGrey : kLight;
-    auto sixEllipses = [&](gfx::ColorRef outer, gfx::ColorRef inner) {
-        c.selectPen(pen(outer));
-        c.selectBrush(gfx::Brush::hollow());
-        c.ellipse(e);
-        c.ellipse({e.left + 1, e.top, e.right, e.bottom});
-        c.ellipse({e.left, e.top + 1, e.right, e.bottom});
-        c.ellipse({e.left, e.top, e.right - 1, e.bottom});
-        c.ellipse({e.left, e.top, e.right, e.bottom - 1});
-        c.selectPen(pen(inner));
-        c.selectBrush(fill);
-        c.ellipse(gfx::inflate(e, -1, -1));
-    };
-    sixEllipses(p1, p2);
-    // The lower-right half again, clipped to the triangle below the diagonal.
+    const gfx::ColorRef colours[5] = {raised ? kWhite : kGrey, raised ? kLight : kDark,
+                                      style.fillColour(), raised ? kDark : kWhite,
+                                      raised ? kGrey : kLight};
+    // The twelve ellipses leave the same pixels wherever the box lies, so under a plain copy
+    // they are painted from what they left in a box of that size.
+    const gfx::Rect n = gfx::normalized(e);
     const gfx::Point origin = c.windowOrigin();
-    const gfx::Point triangle[3] = {{e.left - origin.x, e.bottom - origin.y},
-                                    {e.right - origin.x, e.bottom - origin.y},
-                                    {e.right - origin.x, e.top - origin.y}};
-    const gfx::Region tri =
-        gfx::Region::fromPolygon(triangle, 3, gfx::FillMode::Alternate, gfx::inflate(e, 2, 2));
-    c.save();
-    c.selectClipRegion(c.effectiveClip().intersected(tri));
-    sixEllipses(p3, p4);
-    c.restore();
+    const int64_t width = static_cast<int64_t>(e.right) - e.left;
+    const int64_t height = static_cast<int64_t>(e.bottom) - e.top;
+    if (c.rop2() == gfx::Rop2Mode::CopyPen && origin.x == 0 && origin.y == 0 && n == e &&
+        width <= ShapeStencils::kMaxSide && height <= ShapeStencils::kMaxSide) {
+        const ShapeStencil* stencil =
+            pc.pictures.stencils().get(kRaisedEllipse, static_cast<int32_t>(width),
+                                       static_cast<int32_t>(height), drawRaisedEllipse);
+        if (stencil != nullptr) {
+            gfx::ColorRef all[ShapeStencils::kColours] = {};
+            std::copy(std::begin(colours), std::end(colours), all);
+            stencil->paint(c, e.left, e.top, all);
+            return;
+        }
+    }
+    drawRaisedEllipse(c, e, colours);
 }
 
 void paintLine(PaintContext& pc, DrawTarget& t) {

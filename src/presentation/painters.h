@@ -11,6 +11,7 @@
 
 #include "document/project.h"
 #include "gfx/canvas.h"
+#include "presentation/shape_stencils.h"
 #include "presentation/stage.h"
 
 namespace kvr::gfx {
@@ -27,7 +28,10 @@ public:
     void clear() {
         entries_.clear();
         blends_.clear();
+        stencils_.clear();
     }
+    // Shapes kept as what they leave in their box.
+    ShapeStencils& stencils() { return stencils_; }
     // The blend of every background and picture channel value at one opacity:
     // table[b * 256 + p] = (1 − o)·b + o·p truncated, as the blend computes it pixel by pixel.
     const std::vector<uint8_t>& blendTable(double opacity);
@@ -46,6 +50,7 @@ private:
         std::unique_ptr<gfx::Surface> surface;
     };
     std::unordered_map<const document::Picture*, Entry> entries_;
+    ShapeStencils stencils_;
 };
 
 struct PaintContext {
@@ -70,6 +75,10 @@ std::shared_ptr<const gfx::Font> makeFont(PaintContext& pc, int32_t height, int3
 
 // Shapes (paint_shapes.cpp).
 void paintRectangle(PaintContext& pc, DrawTarget& t);
+// A raised or sunken ellipse in `box`: outline colours 0 and 1 with fill colour 2 all round,
+// then outline colours 3 and 4 again over the lower-right half (the twelve ellipses of the
+// style, drawn one by one; paintEllipse paints them from a stencil where it can).
+void drawRaisedEllipse(gfx::Canvas& c, const gfx::Rect& box, const gfx::ColorRef* colours);
 void paintEllipse(PaintContext& pc, DrawTarget& t);
 void paintLine(PaintContext& pc, DrawTarget& t);
 void paintPolygon(PaintContext& pc, DrawTarget& t);

@@ -421,9 +421,11 @@ private:
 
     void drawLayer(gfx::Canvas& canvas, Page& page);
     void drawObject(gfx::Canvas& canvas, ObjectRecord& object, int dx, int dy, bool forClone);
-    void drawBackground(gfx::Canvas& canvas, Page& page, gfx::Size pageSize);
+    // `picture`: the page's background picture as a surface (null when it has none).
+    void drawBackground(gfx::Canvas& canvas, const Page& page, const gfx::Surface* picture,
+                        gfx::Size pageSize);
     // The area a page's background picture paints over completely (empty when none does).
-    gfx::Rect backgroundCover(Page& page);
+    gfx::Rect backgroundCover(const Page& page, const gfx::Surface* picture);
 
     Stage stage_;
     PresenterServices services_;

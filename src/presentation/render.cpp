@@ -76,10 +76,12 @@ void Presenter::paintArea(gfx::Surface& frame, const gfx::Rect& area) {
         if (page->useMasterBackground != 0) source = &stage_.masterPage();
         if (source->useFirstPageBackground != 0 && stage_.firstPage() != nullptr)
             source = stage_.firstPage();
+        const gfx::Surface* picture =
+            source->hasPicture ? pictures_->surfaceFor(source->background) : nullptr;
         // The page colour shows only where the background picture does not cover it.
-        fillAround(canvas, client, gfx::intersect(client, backgroundCover(*source)),
+        fillAround(canvas, client, gfx::intersect(client, backgroundCover(*source, picture)),
                    gfx::Brush::solid(page->backgroundColor));
-        drawBackground(canvas, *source, pageSize);
+        drawBackground(canvas, *source, picture, pageSize);
     }
     drawLayer(canvas, stage_.masterPage());
     drawLayer(canvas, *page);
@@ -96,16 +98,13 @@ void Presenter::paintArea(gfx::Surface& frame, const gfx::Rect& area) {
     }
 }
 
-gfx::Rect Presenter::backgroundCover(Page& page) {
-    if (!page.hasPicture || page.tilePicture != 0) return {};
-    const gfx::Surface* picture = pictures_->surfaceFor(page.background);
-    if (picture == nullptr) return {};
+gfx::Rect Presenter::backgroundCover(const Page& page, const gfx::Surface* picture) {
+    if (!page.hasPicture || page.tilePicture != 0 || picture == nullptr) return {};
     return {0, 0, picture->width(), picture->height()};
 }
 
-void Presenter::drawBackground(gfx::Canvas& canvas, Page& page, gfx::Size pageSize) {
-    const gfx::Surface* picture =
-        page.hasPicture ? pictures_->surfaceFor(page.background) : nullptr;
+void Presenter::drawBackground(gfx::Canvas& canvas, const Page& page, const gfx::Surface* picture,
+                               gfx::Size pageSize) {
     if (picture == nullptr) {
         canvas.fillRect({0, 0, pageSize.cx, pageSize.cy}, gfx::Brush::solid(page.backgroundColor));
         return;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document/document_reader.h"
+#include "document/kinds.h"
 #include "document/writer/project_writer.h"
 #include "platform/message_box.h"
 #include "support/document_fixtures.h"
@@ -104,7 +105,11 @@ TEST(ParallelPictures, DamagedDocumentsReadAlike) {
         makeDocument(w::EnvelopeForm::Plain, w::ObjectPictureForm::Zlib, w::PagePictureForm::Jpeg);
     const auto jpeg =
         makeDocument(w::EnvelopeForm::Plain, w::ObjectPictureForm::Jpeg, w::PagePictureForm::Zlib);
-    for (const auto* document : {&zlib, &jpeg}) {
+    // The inner archive of a compressed envelope is read while it is inflated: a stream cut
+    // short or damaged shows its message before anything of it is read.
+    const auto compressed = makeDocument(w::EnvelopeForm::Compressed, w::ObjectPictureForm::Zlib,
+                                         w::PagePictureForm::Jpeg);
+    for (const auto* document : {&zlib, &jpeg, &compressed}) {
         // Cut short anywhere: the records the data ends in keep the pictures already handed out.
         for (size_t cut = 0; cut < document->size(); cut += 53) {
             std::vector<uint8_t> part(document->begin(),
@@ -117,6 +122,31 @@ TEST(ParallelPictures, DamagedDocumentsReadAlike) {
             std::vector<uint8_t> damaged = *document;
             damaged[at] ^= 0x5A;
             expectSameRead(damaged, "damaged at " + std::to_string(at));
+        }
+    }
+}
+
+// Old Video objects: the conversions look at the third picture (and turn its grey bytes into
+// pixels), so it is decoded before them.
+TEST(ParallelPictures, OldVideoObjectsReadAlike) {
+    for (int32_t version : {21, 22, 23, 26, 27}) {
+        Project p;
+        Page page;
+        ObjectRecord video = makeObject(KIND_VIDEO, "V");
+        video.picture(1) = makePicture(8, 6, 2);
+        video.picture(3) = makePicture(8, 6, 9);
+        page.objects.push_back(video);
+        page.objects.push_back(makeObject(KIND_VIDEO, "Without"));
+        p.pages.push_back(page);
+        for (auto envelope : {w::EnvelopeForm::Plain, w::EnvelopeForm::Compressed}) {
+            w::WriteOptions options;
+            options.version = version;
+            options.envelope = envelope;
+            options.objectPictures = w::ObjectPictureForm::Zlib;
+            const auto bytes = w::writeProject(p, options);
+            const Outcome workers = readWith(bytes, 2);
+            EXPECT_FALSE(workers.result.failed) << workers.result.error;
+            expectSameRead(bytes, "version " + std::to_string(version));
         }
     }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -63,7 +64,38 @@ TEST(ZlibInflate, BothInflatersAgreeOnEveryStream) {
                 EXPECT_EQ(std::vector<uint8_t>(bounded.begin(), bounded.begin() + keep), dst);
             }
         }
+        // Inflating in steps gives the same verdict and bytes, and reports every step in order.
+        if (c.expected > (uint64_t{1} << 24)) {
+            EXPECT_FALSE(
+                inflateInSteps(c.stream, nullptr, c.expected, 1000, [](uint64_t) { return true; }));
+            continue;
+        }
+        std::vector<uint8_t> steps(static_cast<size_t>(c.expected));
+        uint64_t last = 0;
+        bool inOrder = true;
+        const bool stepsOk =
+            inflateInSteps(c.stream, steps.data(), c.expected, 4096, [&](uint64_t filled) {
+                inOrder = inOrder && filled > last && filled - last <= 4096 && filled <= c.expected;
+                last = filled;
+                return true;
+            });
+        EXPECT_EQ(stepsOk, c.ok);
+        EXPECT_TRUE(inOrder);
+        if (c.ok) {
+            EXPECT_EQ(last, c.expected);
+            EXPECT_EQ(steps, bounded);
+        }
     }
+}
+
+TEST(ZlibInflate, StepsStopWhenAsked) {
+    const std::vector<uint8_t> big = pattern(300'000);
+    std::vector<uint8_t> dst(big.size());
+    int calls = 0;
+    EXPECT_FALSE(inflateInSteps(deflated(big), dst.data(), big.size(), 1000,
+                                [&](uint64_t) { return ++calls < 3; }));
+    EXPECT_EQ(calls, 3);
+    EXPECT_TRUE(std::equal(dst.begin(), dst.begin() + 2000, big.begin()));
 }
 
 }  // namespace

@@ -6,21 +6,14 @@
 #include <functional>
 
 #include "harness.h"
+#include "support/pattern_picture.h"
 
 using namespace kvr;
 using namespace kvr::presentation;
 using kvr::presentation::testing::Harness;
+using kvr::testing::patternPicture;
 
 namespace {
-
-document::Picture patternPicture(int w, int h, int seed) {
-    document::Picture p;
-    p.width = w;
-    p.height = h;
-    p.rgb.resize(static_cast<size_t>(w) * h * 3);
-    for (size_t i = 0; i < p.rgb.size(); ++i) p.rgb[i] = static_cast<uint8_t>(i * 7 + seed * 13);
-    return p;
-}
 
 // The first pixel at which two frames differ, as text (empty when they are equal).
 std::string firstDifference(const gfx::Surface& a, const gfx::Surface& b, gfx::Rect area) {

@@ -160,7 +160,7 @@ void serializeObject(Ar& ar, Object& o) {
     if (v > 23) ar.flagByte(o.centrePicture);
 
     if constexpr (Ar::kReading) {
-        if (oldDocumentConversionReadsPixels(o, v)) ar.settlePictures();
+        if (oldDocumentConversionLooksAtPictures(o, v)) ar.settlePictures(o);
         applyOldDocumentConversions(o, v);
     }
 }

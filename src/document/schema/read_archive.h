@@ -81,7 +81,7 @@ public:
         uint64_t at = in_.offset();
         int32_t n = in_.readInt32();
         if (n < 0) return;
-        if (static_cast<uint64_t>(n) * 4 > in_.remaining())
+        if (!in_.has(static_cast<uint64_t>(n) * 4))
             throw ArchiveEnd(at, static_cast<uint64_t>(n) * 4 + 4);
         in_.skip(static_cast<uint64_t>(n) * 4);
     }
@@ -155,16 +155,23 @@ public:
         int32_t height = in_.readInt32();
         p = detail::readMethodPicture(ctx_, width, height);
     }
-    // Waits until the pictures read so far hold their pixels (they may be decoded by workers).
+    // Waits until the pictures read so far are decoded (they may be decoded by workers).
     void settlePictures() {
         if (ctx_.jobs) ctx_.jobs->wait();
+    }
+    // The same, and the object's pictures then hold their pixels.
+    void settlePictures(ObjectRecord& object) {
+        if (!ctx_.jobs) return;
+        ctx_.jobs->wait();
+        ctx_.jobs->install(object);
     }
     // A page background (form P).
     void pagePicture(Picture& p) { p = detail::readPagePicture(ctx_); }
     // The backdrop picture (form J) of the stated size; a JPEG brings its own size.
     void backdropPicture(Picture& p, int32_t& width, int32_t& height) {
         p = detail::readJpegOrRawPicture(ctx_, width, height);
-        if (!p.empty()) {
+        // A picture still being decoded has its JPEG's size already.
+        if (!p.empty() || (ctx_.jobs && ctx_.jobs->pending(p))) {
             width = p.width;
             height = p.height;
         }
