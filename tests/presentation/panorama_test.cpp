@@ -120,7 +120,7 @@ TEST(Panorama, ExtremePhotographsAndAnglesStayInside) {
         EXPECT_EQ(out.width(), c.w) << c.label;
         expectViewFollowsTables(p, out, c.label);
         // Turned past the wrap, and tilted to either limit and beyond.
-        for (const auto [dx, dy] : {std::pair{7, 1 << 20}, std::pair{-3, -(1 << 21)}}) {
+        for (const auto& [dx, dy] : {std::pair{7, 1 << 20}, std::pair{-3, -(1 << 21)}}) {
             p.turn(dx, dy);
             p.paint(out);
             expectViewFollowsTables(p, out, c.label);
