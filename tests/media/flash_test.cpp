@@ -25,6 +25,34 @@ struct Launch {
     std::string program, parameters;
 };
 
+// A player plugged in at the decision point.
+class FakeControl : public presentation::FlashControl {
+public:
+    void playbackWord(const std::string&) override {}
+    void loadMovie(int, const std::string&) override {}
+    void setVariable(const std::string&, const std::string&) override {}
+    std::string variable(const std::string&) override { return {}; }
+    void setFrame(int) override {}
+    int frame() override { return 0; }
+    std::string property(const std::string&) override { return {}; }
+    void pointer(presentation::FlashPointer kind, int x, int y, bool right) override {
+        events.push_back(std::to_string(static_cast<int>(kind)) + " " + std::to_string(x) + "," +
+                         std::to_string(y) + (right ? " right" : ""));
+    }
+    void setFocus(bool focused) override { events.push_back(focused ? "focus" : "blur"); }
+    void key(const std::string& name, unsigned) override { events.push_back("key " + name); }
+    void text(const std::string& utf8) override { events.push_back("text " + utf8); }
+    std::vector<std::string> events;
+};
+class FakeProvider : public FlashPlayerProvider {
+public:
+    int installedVersion() override { return 7; }
+    std::unique_ptr<presentation::FlashControl> create(document::ObjectRecord&,
+                                                       const std::string&) override {
+        return std::make_unique<FakeControl>();
+    }
+};
+
 class FlashTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -53,6 +81,23 @@ protected:
         s.mode = mode;
         return s;
     }
+    // Two movies side by side, at (10, 10)–(60, 40) and (100, 10)–(150, 40), with a player.
+    struct TwoMovies {
+        explicit TwoMovies(FlashServices s) : flash(withProvider(std::move(s), provider)) {
+            a.rect = {10, 10, 60, 40};
+            b.rect = {100, 10, 150, 40};
+            flash.show(a);
+            flash.show(b);
+        }
+        static FlashServices withProvider(FlashServices s, FlashPlayerProvider& provider) {
+            s.provider = &provider;
+            return s;
+        }
+        FakeProvider provider;
+        FlashObjects flash;
+        document::ObjectRecord a = flashObject("a.swf"), b = flashObject("b.swf");
+    };
+
     static document::ObjectRecord flashObject(const std::string& movie) {
         document::ObjectRecord o;
         o.kind = document::KIND_FLASH;
@@ -146,34 +191,6 @@ TEST_F(FlashTest, HiddenObjectCreatesNothing) {
     EXPECT_TRUE(boxes_.entries().empty());
 }
 
-// A player plugged in at the decision point.
-class FakeControl : public presentation::FlashControl {
-public:
-    void playbackWord(const std::string&) override {}
-    void loadMovie(int, const std::string&) override {}
-    void setVariable(const std::string&, const std::string&) override {}
-    std::string variable(const std::string&) override { return {}; }
-    void setFrame(int) override {}
-    int frame() override { return 0; }
-    std::string property(const std::string&) override { return {}; }
-    void pointer(presentation::FlashPointer kind, int x, int y, bool right) override {
-        events.push_back(std::to_string(static_cast<int>(kind)) + " " + std::to_string(x) + "," +
-                         std::to_string(y) + (right ? " right" : ""));
-    }
-    void setFocus(bool focused) override { events.push_back(focused ? "focus" : "blur"); }
-    void key(const std::string& name, unsigned) override { events.push_back("key " + name); }
-    void text(const std::string& utf8) override { events.push_back("text " + utf8); }
-    std::vector<std::string> events;
-};
-class FakeProvider : public FlashPlayerProvider {
-public:
-    int installedVersion() override { return 7; }
-    std::unique_ptr<presentation::FlashControl> create(document::ObjectRecord&,
-                                                       const std::string&) override {
-        return std::make_unique<FakeControl>();
-    }
-};
-
 TEST_F(FlashTest, APlayerIsUsedOnlyWhenAvailableAndNewerMoviesAskOnce) {
     FakeProvider provider;
     EXPECT_FALSE(flashPlayerAvailable(FlashMode::None, &provider));
@@ -208,15 +225,8 @@ TEST_F(FlashTest, APlayerIsUsedOnlyWhenAvailableAndNewerMoviesAskOnce) {
 }
 
 TEST_F(FlashTest, APressOverAMovieGoesToItUntilTheRelease) {
-    FakeProvider provider;
-    FlashServices s = services();
-    s.provider = &provider;
-    FlashObjects flash(std::move(s));
-    document::ObjectRecord a = flashObject("a.swf"), b = flashObject("b.swf");
-    a.rect = {10, 10, 60, 40};
-    b.rect = {100, 10, 150, 40};
-    flash.show(a);
-    flash.show(b);
+    TwoMovies movies(services());
+    auto& [provider, flash, a, b] = movies;
     auto events = [&](document::ObjectRecord& o) {
         return static_cast<FakeControl*>(flash.control(o))->events;
     };
@@ -236,15 +246,8 @@ TEST_F(FlashTest, APressOverAMovieGoesToItUntilTheRelease) {
 }
 
 TEST_F(FlashTest, TheMoviePressedLastHasTheKeyboard) {
-    FakeProvider provider;
-    FlashServices s = services();
-    s.provider = &provider;
-    FlashObjects flash(std::move(s));
-    document::ObjectRecord a = flashObject("a.swf"), b = flashObject("b.swf");
-    a.rect = {10, 10, 60, 40};
-    b.rect = {100, 10, 150, 40};
-    flash.show(a);
-    flash.show(b);
+    TwoMovies movies(services());
+    auto& [provider, flash, a, b] = movies;
     auto events = [&](document::ObjectRecord& o) {
         auto& e = static_cast<FakeControl*>(flash.control(o))->events;
         std::vector<std::string> out;
