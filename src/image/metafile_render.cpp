@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "image/metafile.h"
+#include "image/svg_dashes.h"
 
 namespace kvr::image {
 
@@ -51,7 +52,8 @@ std::string toSvg(std::span<const std::uint8_t> bytes) {
     // Shapes without smoothed edges, as the desktop draws them.
     if (const std::size_t root = svg.find("<svg "); root != std::string::npos)
         svg.insert(root + 5, "shape-rendering=\"crispEdges\" ");
-    return svg;
+    // Dotted outlines of shapes far larger than the picture would keep cairo busy for minutes.
+    return limitSvgDashes(svg);
 }
 
 }  // namespace
