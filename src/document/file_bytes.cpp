@@ -58,7 +58,6 @@ FileRead readFileBytes(const std::string& path, uint64_t length,
     } catch (const std::length_error&) {
         return FileRead::TooLarge;
     }
-    bool ok = true;
     const uint64_t half = length > kSplitAbove ? length / 2 : length;
     std::thread second;
     bool secondOk = true;
@@ -70,7 +69,7 @@ FileRead readFileBytes(const std::string& path, uint64_t length,
             secondOk = readRange(file.get(), buffer.get(), half, length);
         }
     }
-    ok = readRange(file.get(), buffer.get(), 0, half);
+    const bool ok = readRange(file.get(), buffer.get(), 0, half);
     if (second.joinable()) second.join();
     if (!ok || !secondOk) return FileRead::CannotRead;
     bytes = std::move(buffer);

@@ -92,8 +92,10 @@ double pointsLength(std::string_view points, bool closed) {
         if (!nx) break;
         const auto ny = scan.number();
         if (!ny) break;
-        if (any) length += std::hypot(*nx - x, *ny - y);
-        else firstX = *nx, firstY = *ny;
+        if (any)
+            length += std::hypot(*nx - x, *ny - y);
+        else
+            firstX = *nx, firstY = *ny;
         x = *nx, y = *ny, any = true;
     }
     if (closed && any) length += std::hypot(firstX - x, firstY - y);
@@ -115,8 +117,10 @@ double pathLength(std::string_view d) {
         return true;
     };
     while (!scan.done()) {
-        if (const char c = scan.letter(); c != 0) command = c;
-        else if (command == 0) return length;  // numbers before any command: rsvg stops here
+        if (const char c = scan.letter(); c != 0)
+            command = c;
+        else if (command == 0)
+            return length;  // numbers before any command: rsvg stops here
         const bool relative = std::islower(static_cast<unsigned char>(command)) != 0;
         const double ox = relative ? x : 0, oy = relative ? y : 0;
         double v[7];
@@ -171,8 +175,7 @@ double pathLength(std::string_view d) {
             x = nx, y = ny;
             break;
         }
-        default:
-            return length;  // an unknown command ends the path, as it does for the renderer
+        default: return length;  // an unknown command ends the path, as it does for the renderer
         }
     }
     return length;

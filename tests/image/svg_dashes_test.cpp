@@ -66,16 +66,13 @@ TEST(SvgDashes, OnlyOutlinesPastTheBudgetTurnSolid) {
     EXPECT_EQ(limitSvgDashes(twice, 100, &solid).find("stroke-dasharray"),
               small.find("stroke-dasharray"));
     EXPECT_EQ(solid, 1u);
-    limitSvgDashes(R"(<line x1="0" y1="0" x2="300" y2="0" stroke-dasharray="2" />)", 74,
-                   &solid);
+    limitSvgDashes(R"(<line x1="0" y1="0" x2="300" y2="0" stroke-dasharray="2" />)", 74, &solid);
     EXPECT_EQ(solid, 1u);
-    limitSvgDashes(R"(<line x1="0" y1="0" x2="300" y2="0" stroke-dasharray="2" />)", 75,
-                   &solid);
+    limitSvgDashes(R"(<line x1="0" y1="0" x2="300" y2="0" stroke-dasharray="2" />)", 75, &solid);
     EXPECT_EQ(solid, 0u);
 
     // A group carrying a pattern cannot be measured; text and quotes with '>' pass through.
-    EXPECT_EQ(limitSvgDashes(R"(<g stroke-dasharray="1,1"><text a=">">x</text></g>)", 1e9,
-                             &solid),
+    EXPECT_EQ(limitSvgDashes(R"(<g stroke-dasharray="1,1"><text a=">">x</text></g>)", 1e9, &solid),
               R"(<g ><text a=">">x</text></g>)");
     EXPECT_EQ(solid, 1u);
 }
