@@ -36,6 +36,43 @@ bool hasVoiceData(const std::string& folder) {
     return std::filesystem::file_size(folder + "/phontab", ec) > 0 && !ec;
 }
 
+// The library once started, for the rest of the process: espeak-ng cannot be stopped and
+// started again (its queue thread is left waiting, and the next synthesis or stop never
+// returns), so an engine ending only leaves the library idle for the next one.
+struct LibraryState {
+    bool started = false;
+    std::string dataPath;  // the folder it was started on
+    int sampleRate = 0;
+};
+LibraryState library;  // guarded by libraryLock()
+
+// Starts the library on `dataPath`; the sample rate, or 0 with the reason in `error`.
+int startLibrary(const std::string& dataPath, std::string& error) {
+    espeak_ng_InitializePath(dataPath.empty() ? nullptr : dataPath.c_str());
+    espeak_ng_ERROR_CONTEXT context = nullptr;
+    espeak_ng_STATUS status = espeak_ng_Initialize(&context);
+    if (status != ENS_OK) {
+        error = "The speech engine's data is missing: " + statusText(status);
+        espeak_ng_ClearErrorContext(&context);
+        espeak_ng_Terminate();
+        return 0;
+    }
+    status = espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, 0, nullptr);
+    if (status != ENS_OK) {
+        error = "The speech engine did not start: " + statusText(status);
+        espeak_ng_Terminate();
+        return 0;
+    }
+    espeak_SetSynthCallback(collect);
+    const int rate = espeak_ng_GetSampleRate();
+    if (rate <= 0) {
+        error = "The speech engine reports no sample rate.";
+        espeak_ng_Terminate();
+        return 0;
+    }
+    return rate;
+}
+
 }  // namespace
 
 bool pitchAccepted(int pitch) { return pitch >= 47 && pitch <= 200; }
@@ -66,31 +103,24 @@ std::unique_ptr<SpeechEngine> SpeechEngine::create(const std::string& dataPath,
         error = "The speech engine's data is missing in " + dataPath + ".";
         return nullptr;
     }
-    espeak_ng_InitializePath(dataPath.empty() ? nullptr : dataPath.c_str());
-    espeak_ng_ERROR_CONTEXT context = nullptr;
-    espeak_ng_STATUS status = espeak_ng_Initialize(&context);
-    if (status != ENS_OK) {
-        error = "The speech engine's data is missing: " + statusText(status);
-        espeak_ng_ClearErrorContext(&context);
-        espeak_ng_Terminate();
+    if (!library.started) {
+        library.sampleRate = startLibrary(dataPath, error);
+        if (library.sampleRate <= 0) return nullptr;
+        library.started = true;
+        library.dataPath = dataPath;
+    } else if (dataPath != library.dataPath) {
+        error = "The speech engine already runs on other data (" +
+                (library.dataPath.empty() ? std::string("the installed data") : library.dataPath) +
+                ").";
         return nullptr;
     }
-    status = espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, 0, nullptr);
-    if (status == ENS_OK) status = espeak_ng_SetVoiceByName(kDefaultVoice);
-    if (status != ENS_OK) {
+    // Every engine starts from the default voice, whatever the one before had chosen.
+    if (const espeak_ng_STATUS status = espeak_ng_SetVoiceByName(kDefaultVoice); status != ENS_OK) {
         error = "The speech engine did not start: " + statusText(status);
-        espeak_ng_Terminate();
-        return nullptr;
-    }
-    espeak_SetSynthCallback(collect);
-    const int rate = espeak_ng_GetSampleRate();
-    if (rate <= 0) {
-        error = "The speech engine reports no sample rate.";
-        espeak_ng_Terminate();
         return nullptr;
     }
     engineExists = true;
-    return std::unique_ptr<SpeechEngine>(new SpeechEngine(rate, kDefaultVoice));
+    return std::unique_ptr<SpeechEngine>(new SpeechEngine(library.sampleRate, kDefaultVoice));
 }
 
 SpeechEngine::SpeechEngine(int sampleRate, std::string voice)
@@ -98,7 +128,6 @@ SpeechEngine::SpeechEngine(int sampleRate, std::string voice)
 
 SpeechEngine::~SpeechEngine() {
     std::lock_guard<std::mutex> guard(libraryLock());
-    espeak_ng_Terminate();
     engineExists = false;
 }
 
@@ -113,9 +142,11 @@ bool SpeechEngine::synthesise(std::string_view utf8, const SpeechSettings& setti
     const std::string text(utf8);  // the engine reads up to a terminating zero
     const size_t before = out.size();
     target = &out;
-    espeak_ng_STATUS status = espeak_ng_Synthesize(text.c_str(), text.size() + 1, 0, POS_CHARACTER,
-                                                   0, espeakCHARS_UTF8, nullptr, nullptr);
-    if (status == ENS_OK) status = espeak_ng_Synchronize();
+    // In synchronous mode the call returns once every sample has gone to the callback. Waiting
+    // on the library's queue as well (espeak_ng_Synchronize) would spin for ever in a process
+    // that had an engine before: the queue's busy flag survives the earlier engine's end.
+    const espeak_ng_STATUS status = espeak_ng_Synthesize(
+        text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);
     target = nullptr;
     if (status != ENS_OK) {
         out.resize(before);

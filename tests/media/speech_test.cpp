@@ -2,6 +2,7 @@
 // engine missing (a data folder without its files), and speaking through the mixer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "audio/sound_engine.h"
@@ -80,6 +81,17 @@ TEST(SpeechEngine, SynthesisesAudibleSamplesAndFasterSpeechIsShorter) {
     int peak = 0;
     for (int16_t s : slow) peak = std::max(peak, std::abs(static_cast<int>(s)));
     EXPECT_GT(peak, 3000);
+
+    // A later engine in the same process (another project opened) speaks as well.
+    engine.reset();
+    engine = SpeechEngine::create({}, error);
+    ASSERT_NE(engine, nullptr) << error;
+    std::vector<int16_t> again;
+    ASSERT_TRUE(
+        engine->synthesise("The quick brown fox jumps over the lazy dog.", {123, 100}, again));
+    EXPECT_GT(again.size() * 10, slow.size() * 9);
+    EXPECT_LT(again.size() * 10, slow.size() * 11);
+    EXPECT_GT(*std::max_element(again.begin(), again.end()), 3000);
 }
 
 class SpeakingTest : public ::testing::Test {
