@@ -13,8 +13,9 @@
 
 namespace kvr::image {
 
-// Dashes a whole picture may hold: tens of milliseconds of cairo's time.
-inline constexpr double kMaxSvgDashes = 4'000'000;
+// Dashes a whole picture may hold: cairo keeps every dash of a straight outline, at about 2 µs
+// and 200 bytes each, so this is a fraction of a second and some 40 MB at most.
+inline constexpr double kMaxSvgDashes = 200'000;
 
 // An upper bound of the length of the outline of one SVG shape element, given the text of its
 // start tag (`<ellipse cx=... />`): rect, circle, ellipse, line, polyline, polygon and path.
