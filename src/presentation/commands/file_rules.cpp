@@ -47,7 +47,13 @@ bool songFileMatches(std::string_view fileName, std::string_view extensionList) 
 
 std::string savedNumber(int32_t value) { return std::to_string(value); }
 
-std::string savedText(std::string_view text) { return "\"" + std::string(text); }
+std::string savedText(std::string_view text) {
+    std::string saved;
+    saved.reserve(text.size() + 1);
+    saved += '"';
+    saved += text;
+    return saved;
+}
 
 int32_t loadedNumber(const std::optional<std::string>& stored) {
     if (!stored || stored->empty() || stored->front() == '"') return 0;
