@@ -22,7 +22,7 @@ std::string safeName(const std::string& text, const std::string& codepage) {
     std::string out;
     for (unsigned char c : utf8)
         out += (std::isalnum(c) || c == '-' || c == '.' || c >= 0x80) ? char(c) : '_';
-    if (out.empty() || out == "." || out == "..") out = "_";
+    if (out.empty() || out == "." || out == "..") out.assign(1, '_');
     return out.substr(0, 80);
 }
 

@@ -241,8 +241,9 @@ std::string RuffleControl::property(const std::string& name) {
     if (name == "quality") return options_.quality;
     if (name == "bgcolor") {
         if (options_.background < 0) return std::string();
-        char text[8];
-        std::snprintf(text, sizeof text, "%06X", static_cast<unsigned>(options_.background));
+        char text[16];
+        std::snprintf(text, sizeof text, "%06X",
+                      static_cast<unsigned>(options_.background) & 0xFFFFFFu);
         return text;
     }
     if (name == "playing") {

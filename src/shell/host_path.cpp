@@ -107,7 +107,7 @@ std::string absolutePath(const std::string& path) {
         cwd = here;
         std::free(here);
     } else {
-        cwd = "/";
+        cwd.assign(1, '/');
     }
     if (path.empty() || path == ".") return cwd;
     return joinPath(cwd, path);
