@@ -2,6 +2,8 @@
 // frame the view holds, frames keep coming while the view holds one, and a view whose web process
 // ends keeps showing its last picture. Skipped where the build has no web engine or it cannot
 // start here.
+#include "media/browser_engine.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -16,7 +18,6 @@
 #include <vector>
 
 #include "gfx/canvas.h"
-#include "media/browser_engine.h"
 
 // WebKit's own allocations in this process for the values it hands over are not ours to free.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libWPEWebKit-1.1.so\n"; }
@@ -101,7 +102,8 @@ TEST_F(BrowserEngineTest, ThePageIsPaintedFromTheHeldFrameAsThePictureShowsIt) {
 
     v->load(kBluePage);
     ASSERT_TRUE(runUntil([&] { return client.count > 0; }));
-    ASSERT_TRUE(runUntil([&] { return v->picture().valid() && v->picture().at(40, 30) == 0x123456u; }));
+    ASSERT_TRUE(
+        runUntil([&] { return v->picture().valid() && v->picture().at(40, 30) == 0x123456u; }));
 
     // Painted at (5, 4), clipped to the page's rectangle and to the 50 x 40 asked for.
     gfx::Surface page(80, 60, 0x777777);
@@ -143,7 +145,8 @@ TEST_F(BrowserEngineTest, AViewWhoseWebProcessEndsKeepsItsLastPicture) {
     std::unique_ptr<BrowserView> v = view(client, 64, 48);
     ASSERT_NE(v, nullptr);
     v->load(kBluePage);
-    ASSERT_TRUE(runUntil([&] { return v->picture().valid() && v->picture().at(40, 30) == 0x123456u; }));
+    ASSERT_TRUE(
+        runUntil([&] { return v->picture().valid() && v->picture().at(40, 30) == 0x123456u; }));
     // A newer frame held only (not yet copied into the picture) is the case that matters.
     const int before = client.count;
     v->resize(60, 40);
@@ -168,7 +171,8 @@ TEST_F(BrowserEngineTest, AViewWhoseWebProcessEndsKeepsItsLastPicture) {
     // The next load starts a new web process and shows its page.
     const int shown = client.count;
     v->load("data:text/html,<body style='background:%23204060'></body>");
-    ASSERT_TRUE(runUntil([&] { return client.count > shown && v->picture().at(30, 30) == 0x204060u; }));
+    ASSERT_TRUE(
+        runUntil([&] { return client.count > shown && v->picture().at(30, 30) == 0x204060u; }));
 }
 
 }  // namespace
