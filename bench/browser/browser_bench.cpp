@@ -1,7 +1,8 @@
 // Browser objects: how long a local page takes to show, and what a frame of it costs on the way
 // into the page.
 //   BM_FirstFrame: from a new 640×480 view's first load of a local page to its first picture,
-//     wall time, through the real web engine (the first iteration includes starting it). Skipped
+//     wall time, through the real web engine (the first iteration includes starting it), pumped
+//     as often as the player pumps a loading view. Skipped
 //     where the build has no web engine or it cannot start.
 //   BM_FrameIntoPage: a new 640×480 frame drawn from the engine's shared memory (BGRA rows with
 //     padding, as the view keeps them) into a 1024×768 page, the way a view paints each new frame,
@@ -26,6 +27,7 @@
 #include "gfx/canvas.h"
 #include "gfx/surface.h"
 #include "media/browser_engine.h"
+#include "presentation/browser_objects.h"
 
 namespace {
 
@@ -81,7 +83,8 @@ void BM_FirstFrame(benchmark::State& state) {
         while (!client.shown &&
                std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
             engine->pump();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(presentation::kBrowserLoadPumpMs));
         }
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
