@@ -1,12 +1,16 @@
 // Browser objects: how long a local page takes to show, and what a frame of it costs on the way
 // into the page.
 //   BM_FirstFrame: from a new 640×480 view's first load of a local page to its first picture,
-//     wall time, through the real web engine (the first iteration includes starting it). Skipped
+//     wall time, through the real web engine (the first iteration includes starting it), pumped
+//     as often as the player pumps a loading view. Skipped
 //     where the build has no web engine or it cannot start.
-//   BM_FrameIntoPage: a 640×480 frame taken out of the engine's shared memory into the view's
-//     picture and drawn into a 1024×768 page, beside one plain blit of the same rectangle, same
-//     run, CPU time ("per_frame_ratio"). A repaint that shows the last frame again is that plain
-//     blit alone.
+//   BM_FrameIntoPage: a new 640×480 frame drawn from the engine's shared memory (BGRA rows with
+//     padding, as the view keeps them) into a 1024×768 page, the way a view paints each new frame,
+//     beside one plain blit of the same rectangle from a picture, same run, CPU time
+//     ("per_frame_ratio").
+//   BM_ViewIntoPage: the same through a real view: its first picture of a local page painted
+//     into the page by the view (straight from the buffer it holds) beside a plain blit of the
+//     same rectangle ("per_frame_ratio"). Skipped without a web engine.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -23,6 +27,7 @@
 #include "gfx/canvas.h"
 #include "gfx/surface.h"
 #include "media/browser_engine.h"
+#include "presentation/browser_objects.h"
 
 namespace {
 
@@ -78,7 +83,8 @@ void BM_FirstFrame(benchmark::State& state) {
         while (!client.shown &&
                std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
             engine->pump();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(presentation::kBrowserLoadPumpMs));
         }
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
@@ -113,8 +119,8 @@ void BM_FrameIntoPage(benchmark::State& state) {
     for (auto _ : state) {
         double t0 = cpuSeconds();
         for (int i = 0; i < kRounds; ++i) {
-            gfx::copyFrame32(shared.data(), kWidth, kHeight, stride, picture);
-            canvas.bitBlt(100, 80, kWidth, kHeight, picture, 0, 0);
+            const gfx::Frame32 frame{shared.data(), kWidth, kHeight, stride};
+            canvas.bitBlt(100, 80, kWidth, kHeight, frame, 0, 0);
             benchmark::DoNotOptimize(page.data());
             benchmark::ClobberMemory();
         }
@@ -134,6 +140,61 @@ void BM_FrameIntoPage(benchmark::State& state) {
     state.counters["per_frame_ratio"] = blits > 0 ? frames / blits : 0;
 }
 BENCHMARK(BM_FrameIntoPage)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_ViewIntoPage(benchmark::State& state) {
+    std::string why;
+    std::unique_ptr<presentation::BrowserEngine> engine = media::createBrowserEngine(why, true);
+    if (!engine) {
+        state.SkipWithError(("no web engine: " + why).c_str());
+        return;
+    }
+    FirstPicture client;
+    presentation::BrowserViewOptions options;
+    options.width = kWidth;
+    options.height = kHeight;
+    std::unique_ptr<presentation::BrowserView> view = engine->createView(options, client);
+    if (!view) {
+        state.SkipWithError("the engine made no view");
+        return;
+    }
+    view->load("data:text/html,<body style='background:#246'><h1>Page</h1></body>");
+    const auto start = std::chrono::steady_clock::now();
+    while (!client.shown && std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
+        engine->pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!client.shown) {
+        state.SkipWithError("no picture within 60 s");
+        return;
+    }
+    // A picture of the same size for the plain blit.
+    gfx::Surface picture(kWidth, kHeight, 0x224466), page(1024, 768);
+    gfx::Canvas canvas(page);
+    constexpr int kRounds = 200;
+    double frames = 0, blits = 0;
+    for (auto _ : state) {
+        double t0 = cpuSeconds();
+        for (int i = 0; i < kRounds; ++i) {
+            view->drawPicture(canvas, 100, 80, kWidth, kHeight);
+            benchmark::DoNotOptimize(page.data());
+            benchmark::ClobberMemory();
+        }
+        double t1 = cpuSeconds();
+        for (int i = 0; i < kRounds; ++i) {
+            canvas.bitBlt(100, 80, kWidth, kHeight, picture, 0, 0);
+            benchmark::DoNotOptimize(page.data());
+            benchmark::ClobberMemory();
+        }
+        double t2 = cpuSeconds();
+        frames += t1 - t0;
+        blits += t2 - t1;
+    }
+    const double n = kRounds * static_cast<double>(state.iterations());
+    state.counters["frame_us"] = frames / n * 1e6;
+    state.counters["blit_us"] = blits / n * 1e6;
+    state.counters["per_frame_ratio"] = blits > 0 ? frames / blits : 0;
+}
+BENCHMARK(BM_ViewIntoPage)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

@@ -119,6 +119,10 @@ public:
     // Same, reading from another canvas in its logical coordinates.
     void bitBlt(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, const Canvas& src,
                 std::int32_t sx, std::int32_t sy, Rop rop = Rop::SrcCopy);
+    // Copies w x h pixels from (sx, sy) of a borrowed 32-bit frame to logical (x, y), the frame's
+    // top byte cleared: one pass from a renderer's buffer into the surface.
+    void bitBlt(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, const Frame32& src,
+                std::int32_t sx, std::int32_t sy);
     // Nearest-neighbour stretch (COLORONCOLOR). A negative width or height mirrors.
     void stretchBlt(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
                     const Surface& src, std::int32_t sx, std::int32_t sy, std::int32_t sw,

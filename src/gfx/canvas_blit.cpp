@@ -106,6 +106,40 @@ void Canvas::bitBlt(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t
 }
 
 void Canvas::bitBlt(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+                    const Frame32& src, std::int32_t sx, std::int32_t sy) {
+    if (w <= 0 || h <= 0 || !src.valid()) return;
+    std::int64_t x0 = dx(x), y0 = dy(y);
+    std::int64_t sx0 = sx, sy0 = sy, ww = w, hh = h;
+    // Limit to the frame.
+    if (sx0 < 0) {
+        x0 -= sx0;
+        ww += sx0;
+        sx0 = 0;
+    }
+    if (sy0 < 0) {
+        y0 -= sy0;
+        hh += sy0;
+        sy0 = 0;
+    }
+    ww = std::min<std::int64_t>(ww, src.width - sx0);
+    hh = std::min<std::int64_t>(hh, src.height - sy0);
+    if (ww <= 0 || hh <= 0) return;
+    const Rect dst{clampCoord(x0), clampCoord(y0), clampCoord(x0 + ww), clampCoord(y0 + hh)};
+    const Rect vis = intersect(dst, clipBounds_);
+    if (vis.empty()) return;
+    for (const Rect& c : clip_.rects()) {
+        const Rect part = intersect(c, vis);
+        if (part.empty()) continue;
+        const std::int64_t fromX = sx0 + (part.left - x0);
+        for (std::int32_t yy = part.top; yy < part.bottom; ++yy) {
+            const std::uint8_t* s = src.row(static_cast<std::int32_t>(sy0 + (yy - y0))) + fromX * 4;
+            kernels::copySpanOpaque32(target_->row(yy) + part.left, s,
+                                      static_cast<std::size_t>(part.right - part.left));
+        }
+    }
+}
+
+void Canvas::bitBlt(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
                     const Canvas& src, std::int32_t sx, std::int32_t sy, Rop rop) {
     bitBlt(x, y, w, h, src.surface(), clampCoord(std::int64_t{sx} - src.windowOrigin().x),
            clampCoord(std::int64_t{sy} - src.windowOrigin().y), rop);

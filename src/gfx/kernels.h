@@ -18,6 +18,9 @@ void fillSpan(Pixel* dst, std::size_t n, Pixel value);
 void ropSpan(Pixel* dst, std::size_t n, Pixel value, Rop2 op);
 // memmove semantics (overlapping source and destination allowed).
 void copySpan(Pixel* dst, const Pixel* src, std::size_t n);
+// dst[i] = the i-th 32-bit pixel of `src` (bytes blue, green, red, then alpha or unused; no
+// alignment needed) with the top byte cleared.
+void copySpanOpaque32(Pixel* dst, const std::uint8_t* src, std::size_t n);
 // Copies pixels of src that differ from key.
 void copySpanKeyed(Pixel* dst, const Pixel* src, std::size_t n, Pixel key);
 // dst = op(dst, src) per pixel.

@@ -48,6 +48,26 @@ private:
     std::vector<Pixel> pixels_;
 };
 
+// A frame of 32-bit pixels that lives in someone else's memory (a renderer's shared buffer), in
+// memory order blue, green, red, then alpha or unused: the layout of ARGB8888 and XRGB8888.
+// `stride` is the bytes from one row to the next. Borrowed: valid only while its owner keeps it.
+struct Frame32 {
+    const std::uint8_t* data = nullptr;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::int64_t stride = 0;
+
+    // Pixels there, rows at least as long as the width, and no larger than a surface may be.
+    bool valid() const {
+        return data != nullptr && width > 0 && height > 0 &&
+               static_cast<std::int64_t>(width) * height <= Surface::kMaxPixels &&
+               stride >= static_cast<std::int64_t>(width) * 4;
+    }
+    const std::uint8_t* row(std::int32_t y) const {
+        return data + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
+    }
+};
+
 // Copies a frame of 32-bit pixels in memory order blue, green, red, then alpha or unused (the
 // layout of ARGB8888 and XRGB8888 frames that other renderers hand over) into `out`, resized to
 // the frame, with the top byte cleared. `stride` is the bytes from one row to the next. False,

@@ -1,7 +1,9 @@
 // The web engine through WPE WebKit. Each view renders off screen: wpebackend-fdo exports every
-// frame as a shared-memory buffer, which is copied into the view's picture and given back, and
-// the next frame is asked for. WebKit's events arrive through the GLib main context, which the
-// player iterates from its own loop (pump) or, on a virtual clock, until the views settle.
+// frame as a shared-memory buffer. The view keeps the newest buffer (the web process does not
+// write into a buffer until it is given back) and the page is drawn straight from it; the
+// buffer goes back when the next frame arrives, and the next frame is asked for at once. WebKit's
+// events arrive through the GLib main context, which the player iterates from its own loop (pump)
+// or, on a virtual clock, until the views settle.
 #include <glib.h>
 #include <sys/stat.h>
 #include <wpe/fdo.h>
@@ -16,6 +18,7 @@
 #include <wayland-server.h>
 #include <wpe/unstable/fdo-shm.h>
 
+#include "gfx/canvas.h"
 #include "media/browser_engine.h"
 #include "platform/event_loop.h"
 
@@ -41,6 +44,19 @@ constexpr const char* kLocalScheme = "kvr-local";
 constexpr const char* kMessageHandler = "kvrplayer";
 // The context's data key naming the engine that answers local addresses.
 constexpr const char* kEngineKey = "kvr-engine";
+
+// Waits until the engine has something to handle or `maxMs` passed, and handles it: a page's
+// many turns between processes follow each other without a sleep in between.
+void waitForEvents(guint maxMs) {
+    GMainContext* context = g_main_context_default();
+    GSource* timeout = g_timeout_source_new(maxMs);
+    g_source_set_callback(
+        timeout, [](gpointer) { return gboolean(G_SOURCE_REMOVE); }, nullptr, nullptr);
+    g_source_attach(timeout, context);
+    g_main_context_iteration(context, TRUE);
+    g_source_destroy(timeout);
+    g_source_unref(timeout);
+}
 
 int64_t nowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -105,7 +121,8 @@ public:
         wpe_view_backend_dispatch_set_size(backend(), static_cast<uint32_t>(std::max(1, width)),
                                            static_cast<uint32_t>(std::max(1, height)));
     }
-    const gfx::Surface& picture() const override { return picture_; }
+    const gfx::Surface& picture() const override;
+    bool drawPicture(gfx::Canvas& canvas, int x, int y, int w, int h) const override;
     std::string localBase() const override { return base_; }
     std::optional<std::string> evaluate(const std::string& script, uint32_t maxMs) override;
     void pointer(BrowserPointer kind, int x, int y, BrowserButton button,
@@ -123,6 +140,21 @@ public:
     void takeBuffer(struct wpe_fdo_shm_exported_buffer* buffer);
 
 private:
+    // The frame shown, kept from the web process until the next one replaces it. Its buffer may
+    // go away on the web process's side (the process ends or drops its surface): the listener
+    // hears that while the pixels are still there.
+    struct HeldFrame {
+        struct wl_listener gone {};  // first: the listener finds the frame from itself
+        WpeView* view = nullptr;
+        struct wpe_fdo_shm_exported_buffer* buffer = nullptr;
+    };
+    static void onHeldBufferGone(struct wl_listener* listener, void* resource);
+    // The held frame's pixels; invalid when none is held. Only between begin and end access.
+    gfx::Frame32 heldFrame() const;
+    // Copies the held frame into picture_ when it is newer.
+    void keepHeldPicture() const;
+    // Gives the held buffer back to the web process.
+    void releaseHeld();
     struct wpe_view_backend* backend() {
         return wpe_view_backend_exportable_fdo_get_view_backend(link_->exportable);
     }
@@ -160,7 +192,10 @@ private:
     bool noContextMenu_ = false;
     ExportLink* link_ = nullptr;
     WebKitWebView* web_ = nullptr;
-    gfx::Surface picture_;
+    HeldFrame held_;
+    // The last frame as a picture of its own, brought up to date only when asked for.
+    mutable gfx::Surface picture_;
+    mutable bool pictureBehind_ = false;  // the held frame is newer than picture_
     bool loading_ = false;
     uint32_t buttons_ = 0;  // pointer modifier bits of the buttons held
     // A load finished and no picture came since: the page is not drawn yet.
@@ -214,6 +249,12 @@ public:
         }
     }
 
+    bool busy() const override {
+        const int64_t now = nowMs();
+        return std::any_of(views_.begin(), views_.end(),
+                           [now](WpeView* v) { return v->busy(now); });
+    }
+
     void settle(uint32_t maxMs) override {
         const int64_t start = nowMs();
         for (;;) {
@@ -223,7 +264,7 @@ public:
                                              [now](WpeView* v) { return v->busy(now); });
             if (!loading && now - lastActivity_ >= kQuietMs) break;
             if (now - start >= static_cast<int64_t>(maxMs)) break;
-            g_usleep(2000);
+            waitForEvents(2);
         }
     }
 
@@ -351,6 +392,7 @@ WpeView::~WpeView() {
     engine_.remove(this);
     // Buffers still on their way are given back without a view to take them.
     link_->view = nullptr;
+    releaseHeld();
     g_signal_handlers_disconnect_by_data(web_, this);
     if (messages_ != nullptr) {
         g_signal_handlers_disconnect_by_data(messages_, this);
@@ -438,7 +480,7 @@ std::optional<std::string> WpeView::evaluate(const std::string& script, uint32_t
     const int64_t start = nowMs();
     GMainContext* context = g_main_context_default();
     while (!evaluation->done && nowMs() - start < static_cast<int64_t>(maxMs))
-        if (!g_main_context_iteration(context, FALSE)) g_usleep(1000);
+        if (!g_main_context_iteration(context, FALSE)) waitForEvents(1);
     activity();
     return evaluation->result;
 }
@@ -463,20 +505,92 @@ void WpeView::onPageMessage(WebKitUserContentManager*, WebKitJavascriptResult* r
     if (view->client_.pageMessage(fields)) view->awaitingMessage_ = false;
 }
 
+gfx::Frame32 WpeView::heldFrame() const {
+    if (held_.buffer == nullptr) return {};
+    struct wl_shm_buffer* shm = wpe_fdo_shm_exported_buffer_get_shm_buffer(held_.buffer);
+    if (shm == nullptr) return {};
+    return gfx::Frame32{static_cast<const uint8_t*>(wl_shm_buffer_get_data(shm)),
+                        wl_shm_buffer_get_width(shm), wl_shm_buffer_get_height(shm),
+                        wl_shm_buffer_get_stride(shm)};
+}
+
+void WpeView::keepHeldPicture() const {
+    if (!pictureBehind_ || held_.buffer == nullptr) return;
+    struct wl_shm_buffer* shm = wpe_fdo_shm_exported_buffer_get_shm_buffer(held_.buffer);
+    wl_shm_buffer_begin_access(shm);
+    const gfx::Frame32 frame = heldFrame();
+    gfx::copyFrame32(frame.data, frame.width, frame.height, frame.stride, picture_);
+    wl_shm_buffer_end_access(shm);
+    pictureBehind_ = false;
+}
+
+const gfx::Surface& WpeView::picture() const {
+    keepHeldPicture();
+    return picture_;
+}
+
+bool WpeView::drawPicture(gfx::Canvas& canvas, int x, int y, int w, int h) const {
+    if (held_.buffer == nullptr) {
+        if (!picture_.valid()) return false;
+        canvas.bitBlt(x, y, std::min(w, picture_.width()), std::min(h, picture_.height()), picture_,
+                      0, 0);
+        return true;
+    }
+    // One pass from the web process's buffer into the page. The buffer is ours until it is given
+    // back, so nothing writes into it meanwhile.
+    struct wl_shm_buffer* shm = wpe_fdo_shm_exported_buffer_get_shm_buffer(held_.buffer);
+    wl_shm_buffer_begin_access(shm);
+    const gfx::Frame32 frame = heldFrame();
+    canvas.bitBlt(x, y, std::min(w, frame.width), std::min(h, frame.height), frame, 0, 0);
+    wl_shm_buffer_end_access(shm);
+    return true;
+}
+
+void WpeView::releaseHeld() {
+    if (held_.buffer == nullptr) return;
+    wl_list_remove(&held_.gone.link);
+    wl_list_init(&held_.gone.link);
+    wpe_view_backend_exportable_fdo_dispatch_release_shm_exported_buffer(link_->exportable,
+                                                                         held_.buffer);
+    held_.buffer = nullptr;
+}
+
+void WpeView::onHeldBufferGone(struct wl_listener* listener, void*) {
+    auto* held = reinterpret_cast<HeldFrame*>(listener);
+    // The buffer's listeners are being taken off their list: this one is on none now.
+    wl_list_init(&held->gone.link);
+    WpeView* view = held->view;
+    // The pixels are still mapped while the buffer is being destroyed: the picture keeps them.
+    view->keepHeldPicture();
+    // Giving it back now frees what the export allocated for it; the web process ignores a
+    // release for a buffer it has dropped.
+    view->releaseHeld();
+}
+
 void WpeView::takeBuffer(struct wpe_fdo_shm_exported_buffer* buffer) {
     struct wl_shm_buffer* shm = wpe_fdo_shm_exported_buffer_get_shm_buffer(buffer);
+    bool usable = false;
     if (shm != nullptr) {
-        wl_shm_buffer_begin_access(shm);
-        const int32_t width = wl_shm_buffer_get_width(shm);
-        const int32_t height = wl_shm_buffer_get_height(shm);
-        const int32_t stride = wl_shm_buffer_get_stride(shm);
         const uint32_t format = wl_shm_buffer_get_format(shm);
-        const auto* data = static_cast<const uint8_t*>(wl_shm_buffer_get_data(shm));
-        if (format == WL_SHM_FORMAT_ARGB8888 || format == WL_SHM_FORMAT_XRGB8888)
-            gfx::copyFrame32(data, width, height, stride, picture_);
-        wl_shm_buffer_end_access(shm);
+        const gfx::Frame32 frame{static_cast<const uint8_t*>(wl_shm_buffer_get_data(shm)),
+                                 wl_shm_buffer_get_width(shm), wl_shm_buffer_get_height(shm),
+                                 wl_shm_buffer_get_stride(shm)};
+        usable = (format == WL_SHM_FORMAT_ARGB8888 || format == WL_SHM_FORMAT_XRGB8888) &&
+                 frame.valid() && wpe_fdo_shm_exported_buffer_get_resource(buffer) != nullptr;
     }
-    wpe_view_backend_exportable_fdo_dispatch_release_shm_exported_buffer(link_->exportable, buffer);
+    if (usable) {
+        // The new frame replaces the held one, which goes back to the web process to draw into.
+        releaseHeld();
+        held_.view = this;
+        held_.buffer = buffer;
+        held_.gone.notify = onHeldBufferGone;
+        wl_resource_add_destroy_listener(wpe_fdo_shm_exported_buffer_get_resource(buffer),
+                                         &held_.gone);
+        pictureBehind_ = true;
+    } else {
+        wpe_view_backend_exportable_fdo_dispatch_release_shm_exported_buffer(link_->exportable,
+                                                                             buffer);
+    }
     wpe_view_backend_exportable_fdo_dispatch_frame_complete(link_->exportable);
     // A ready page that animates on its own (a movie) draws all the time; its pictures are not
     // news that a settling run waits for.

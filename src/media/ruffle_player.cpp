@@ -148,6 +148,9 @@ public:
     const gfx::Surface* picture() const override {
         return view_ && view_->picture().valid() ? &view_->picture() : nullptr;
     }
+    void drawPicture(gfx::Canvas& canvas, int x, int y, int w, int h) const override {
+        if (view_) view_->drawPicture(canvas, x, y, w, h);
+    }
 
     // ---- BrowserViewClient ----
     bool beforeNavigate(const std::string& address) override {

@@ -4,6 +4,7 @@
 // presentation; without one, Browser objects say that no web browser is available.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "gfx/canvas.h"
 #include "gfx/surface.h"
 
 namespace kvr::presentation {
@@ -82,6 +84,14 @@ public:
     virtual void resize(int width, int height) = 0;
     // The last picture the view rendered, as large as the view; invalid until the first one.
     virtual const gfx::Surface& picture() const = 0;
+    // Draws the top-left w x h of the last picture (less where the picture is smaller) at (x, y),
+    // straight from wherever the view keeps it. False, drawing nothing, before the first one.
+    virtual bool drawPicture(gfx::Canvas& canvas, int x, int y, int w, int h) const {
+        const gfx::Surface& shown = picture();
+        if (!shown.valid()) return false;
+        canvas.bitBlt(x, y, std::min(w, shown.width()), std::min(h, shown.height()), shown, 0, 0);
+        return true;
+    }
     // Pointer and keyboard in view pixels. Modifiers are platform::Modifier bits.
     virtual void pointer(BrowserPointer kind, int x, int y, BrowserButton button,
                          unsigned modifiers) = 0;
@@ -112,6 +122,8 @@ public:
                                                     BrowserViewClient& client) = 0;
     // Handles what the engine has ready, without waiting.
     virtual void pump() = 0;
+    // A view is loading or has not drawn its loaded page yet: the engine wants pumping often.
+    virtual bool busy() const { return false; }
     // Runs the engine until no view loads and nothing has changed for a short while, at most
     // `maxMs` milliseconds of wall time (runs on a virtual clock use it to stay repeatable).
     virtual void settle(uint32_t maxMs) = 0;

@@ -190,10 +190,21 @@ void BrowserObjects::updateTimer() {
     if (loop == nullptr) return;
     bool views = otherViews_ > 0;
     for (const auto& [object, host] : hosts_) views = views || host->view != nullptr;
-    if (views && !loop->hasTimer(TIMER_BROWSER))
-        loop->setTimer(TIMER_BROWSER, kBrowserPumpMs);
-    else if (!views && loop->hasTimer(TIMER_BROWSER))
-        loop->killTimer(TIMER_BROWSER);
+    if (!views) {
+        if (loop->hasTimer(TIMER_BROWSER)) loop->killTimer(TIMER_BROWSER);
+        pumpMs_ = 0;
+        return;
+    }
+    // A run on a virtual clock waits for every load itself; a live one pumps often while a view
+    // loads, so that its page shows as soon as the engine has it.
+    const PresenterServices& s = presenter_.services();
+    const uint32_t period = !s.browserSettles && s.browser != nullptr && s.browser->busy()
+                                ? kBrowserLoadPumpMs
+                                : kBrowserPumpMs;
+    if (!loop->hasTimer(TIMER_BROWSER) || (!s.browserSettles && period != pumpMs_)) {
+        loop->setTimer(TIMER_BROWSER, period);
+        pumpMs_ = period;
+    }
 }
 
 void BrowserObjects::otherViewsChanged(int delta) {
@@ -204,16 +215,19 @@ void BrowserObjects::otherViewsChanged(int delta) {
 bool BrowserObjects::onTimer(int id) {
     if (id != TIMER_BROWSER) return false;
     if (BrowserEngine* engine = presenter_.services().browser) engine->pump();
+    updateTimer();
     return true;
 }
 
 void BrowserObjects::settle() {
     PresenterServices& s = presenter_.services();
     if (s.browser == nullptr) return;
-    if (s.browserSettles)
+    if (s.browserSettles) {
         s.browser->settle(kBrowserSettleMs);
-    else
+    } else {
         s.browser->pump();
+        updateTimer();
+    }
 }
 
 void BrowserObjects::invalidate(Host& host) {
@@ -321,13 +335,9 @@ void BrowserObjects::paint(PaintContext& pc, ObjectRecord& object, const gfx::Re
         host->height = height;
         host->view->resize(width, height);
     }
-    const gfx::Surface& picture = host->view->picture();
-    if (picture.valid()) {
-        c.bitBlt(page.left, page.top, std::min(picture.width(), page.right - page.left),
-                 std::min(picture.height(), page.bottom - page.top), picture, 0, 0);
-    } else {
+    if (!host->view->drawPicture(c, page.left, page.top, page.right - page.left,
+                                 page.bottom - page.top))
         c.fillRect(page, gfx::Brush::solid(0xFFFFFF));
-    }
     if (host->statusStrip) {
         gfx::Rect strip{whole.left, page.bottom, whole.right, whole.bottom};
         c.fillRect(strip, gfx::Brush::solid(object.colour2));

@@ -29,6 +29,9 @@ using document::Page;
 
 inline constexpr int TIMER_BROWSER = 2200;
 inline constexpr uint32_t kBrowserPumpMs = 10;
+// The same while a view loads: a page takes many turns between the web engine's processes, and
+// each waits for the next pump.
+inline constexpr uint32_t kBrowserLoadPumpMs = 1;
 // The posted message that hands a "page:" or "script:" link to the player (its text).
 inline constexpr int kBrowserLinkMessage = 2245;
 // Height of the status strip at the bottom of the object.
@@ -104,6 +107,7 @@ private:
     Host* captured_ = nullptr;
     Host* hovered_ = nullptr;  // the view the pointer was last over
     int otherViews_ = 0;
+    uint32_t pumpMs_ = 0;  // the running pump timer's period; 0: none
 };
 
 }  // namespace kvr::presentation

@@ -4,9 +4,11 @@
 // this system), the commands do nothing.
 #pragma once
 
+#include <algorithm>
 #include <string>
 
 #include "document/project.h"
+#include "gfx/canvas.h"
 #include "gfx/surface.h"
 
 namespace kvr::presentation {
@@ -33,6 +35,13 @@ public:
     // The movie's last picture, as large as the object; null while there is none (the object
     // then draws nothing, as a control that has not painted yet).
     virtual const gfx::Surface* picture() const { return nullptr; }
+    // Draws the top-left w x h of the last picture (less where it is smaller) at (x, y), straight
+    // from wherever the control keeps it; nothing while there is none.
+    virtual void drawPicture(gfx::Canvas& canvas, int x, int y, int w, int h) const {
+        if (const gfx::Surface* shown = picture())
+            canvas.bitBlt(x, y, std::min(w, shown->width()), std::min(h, shown->height()), *shown,
+                          0, 0);
+    }
     // The pointer over the movie, in the object's own pixels; nothing happens by default.
     virtual void pointer(FlashPointer kind, int x, int y, bool right) {
         (void)kind, (void)x, (void)y, (void)right;

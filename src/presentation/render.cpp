@@ -242,12 +242,10 @@ void Presenter::drawObject(gfx::Canvas& canvas, ObjectRecord& object, int dx, in
         if (services_.flash != nullptr && services_.flash->missing(object))
             paintFlashMissing(pc, target);
         else if (services_.flash != nullptr && !forClone)
-            if (FlashControl* control = services_.flash->control(object))
-                if (const gfx::Surface* picture = control->picture()) {
-                    const gfx::Rect r = gfx::normalized(eff);
-                    canvas.bitBlt(r.left, r.top, std::min(picture->width(), r.right - r.left),
-                                  std::min(picture->height(), r.bottom - r.top), *picture, 0, 0);
-                }
+            if (FlashControl* control = services_.flash->control(object)) {
+                const gfx::Rect r = gfx::normalized(eff);
+                control->drawPicture(canvas, r.left, r.top, r.right - r.left, r.bottom - r.top);
+            }
         break;
     case KIND_BROWSER:
         if (!forClone) browsers_->paint(pc, object, eff);

@@ -129,5 +129,89 @@ TEST(CopyFrame32, RowsFollowTheStrideAndTheTopByteIsCleared) {
     }
 }
 
+// A frame in someone else's memory: each pixel's bytes are (blue, green, red, alpha) with the
+// position in the low bytes, rows padded, the whole starting `offset` bytes into the buffer.
+struct ForeignFrame {
+    std::vector<std::uint8_t> bytes;
+    Frame32 frame;
+    ForeignFrame(std::int32_t width, std::int32_t height, std::int64_t stride, std::size_t offset)
+        : bytes(offset + static_cast<std::size_t>(stride) * height, 0xEE) {
+        for (std::int32_t y = 0; y < height; ++y)
+            for (std::int32_t x = 0; x < width; ++x) {
+                std::uint8_t* p = bytes.data() + offset + y * stride + x * 4;
+                p[0] = static_cast<std::uint8_t>(x);
+                p[1] = static_cast<std::uint8_t>(y);
+                p[2] = static_cast<std::uint8_t>(x + y);
+                p[3] = 0xFF;
+            }
+        frame = Frame32{bytes.data() + offset, width, height, stride};
+    }
+    static Pixel expected(std::int32_t x, std::int32_t y) {
+        return static_cast<Pixel>(((x + y) & 0xFF) << 16 | (y & 0xFF) << 8 | (x & 0xFF));
+    }
+};
+
+TEST(BitBltFrame32, EverySpanLengthAndAlignmentCopiesOpaquePixels) {
+    // Spans short and long, starting anywhere in a 32-byte line, from unaligned sources: each
+    // pixel lands once with its top byte cleared and nothing beside the span changes.
+    const ForeignFrame source(150, 1, 150 * 4 + 3, 1);
+    for (std::int32_t width : {1, 7, 8, 15, 16, 17, 31, 32, 33, 63, 64, 65, 100, 150})
+        for (std::int32_t left = 0; left < 9; ++left) {
+            Surface dst(170, 1, 0x424242);
+            Canvas canvas(dst);
+            canvas.bitBlt(left, 0, width, 1, source.frame, 0, 0);
+            for (std::int32_t x = 0; x < 170; ++x) {
+                const bool inside = x >= left && x < left + width;
+                ASSERT_EQ(dst.at(x, 0), inside ? ForeignFrame::expected(x - left, 0) : 0x424242u)
+                    << "width " << width << " left " << left << " x " << x;
+            }
+        }
+}
+
+TEST(BitBltFrame32, FollowsTheStrideTheClipTheOriginAndTheFrameEdges) {
+    const ForeignFrame source(6, 5, 6 * 4 + 8, 3);
+    struct Case {
+        const char* label;
+        std::int32_t x, y, w, h, sx, sy;
+        Rect clip;                  // device coordinates
+        Point origin;               // the canvas's window origin
+        Rect expectDevice;          // where pixels land; the rest keeps its fill
+        std::int32_t fromX, fromY;  // the frame pixel at expectDevice's top-left
+    } cases[] = {
+        {"whole frame", 1, 1, 6, 5, 0, 0, {0, 0, 10, 10}, {0, 0}, {1, 1, 7, 6}, 0, 0},
+        {"larger than the frame", 0, 0, 20, 20, 0, 0, {0, 0, 10, 10}, {0, 0}, {0, 0, 6, 5}, 0, 0},
+        {"source offset", 0, 0, 3, 2, 2, 1, {0, 0, 10, 10}, {0, 0}, {0, 0, 3, 2}, 2, 1},
+        {"negative source", 2, 2, 4, 4, -1, -2, {0, 0, 10, 10}, {0, 0}, {3, 4, 6, 6}, 0, 0},
+        {"clipped", 0, 0, 6, 5, 0, 0, {2, 1, 4, 3}, {0, 0}, {2, 1, 4, 3}, 2, 1},
+        {"window origin", 3, 3, 6, 5, 0, 0, {0, 0, 10, 10}, {2, 1}, {1, 2, 7, 7}, 0, 0},
+        {"off the surface", -4, -3, 6, 5, 0, 0, {0, 0, 10, 10}, {0, 0}, {0, 0, 2, 2}, 4, 3},
+    };
+    for (const Case& c : cases) {
+        Surface dst(10, 10, 0x424242);
+        Canvas canvas(dst);
+        canvas.setWindowOrigin(c.origin);
+        canvas.intersectClipRect({c.clip.left + c.origin.x, c.clip.top + c.origin.y,
+                                  c.clip.right + c.origin.x, c.clip.bottom + c.origin.y});
+        canvas.bitBlt(c.x, c.y, c.w, c.h, source.frame, c.sx, c.sy);
+        for (std::int32_t y = 0; y < 10; ++y)
+            for (std::int32_t x = 0; x < 10; ++x) {
+                const Rect& e = c.expectDevice;
+                const bool inside = x >= e.left && x < e.right && y >= e.top && y < e.bottom;
+                const Pixel want =
+                    inside ? ForeignFrame::expected(c.fromX + (x - e.left), c.fromY + (y - e.top))
+                           : 0x424242u;
+                ASSERT_EQ(dst.at(x, y), want) << c.label << " at " << x << "," << y;
+            }
+    }
+    // A frame that is not one draws nothing.
+    Surface dst(4, 4, 0x424242);
+    Canvas canvas(dst);
+    for (const Frame32& bad :
+         {Frame32{}, Frame32{source.frame.data, 6, 5, 23}, Frame32{source.frame.data, 0, 5, 32}})
+        canvas.bitBlt(0, 0, 4, 4, bad, 0, 0);
+    EXPECT_EQ(dst.at(0, 0), 0x424242u);
+    EXPECT_EQ(dst.at(3, 3), 0x424242u);
+}
+
 }  // namespace
 }  // namespace kvr::gfx

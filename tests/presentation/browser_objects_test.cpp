@@ -71,8 +71,11 @@ struct FakeEngine : BrowserEngine {
         views.push_back(view.get());
         return view;
     }
-    void pump() override {}
+    void pump() override { ++pumps; }
     void settle(uint32_t) override {}
+    bool busy() const override { return loading; }
+    int pumps = 0;
+    bool loading = false;
 };
 
 struct BrowserFixture : ::testing::Test {
@@ -235,6 +238,23 @@ TEST(BrowserMissing, WithoutEngineTheObjectSaysSo) {
     EXPECT_EQ(frame.colorAt(100, 55), 0xFFFFFFu);  // white, never blank page colour
     // "back" with no view does nothing and does not crash.
     h.presenter->browsers().command(web, "back");
+}
+
+TEST_F(BrowserFixture, TheEnginePumpsOftenOnlyWhileAViewLoads) {
+    setUp("http://example.org/");
+    // Pumps during 100 ms of (virtual) time, a view loading or not.
+    auto pumpsIn100Ms = [&] {
+        engine.pumps = 0;
+        h.loop.advance(100);
+        return engine.pumps;
+    };
+    EXPECT_LE(pumpsIn100Ms(), 11);
+    engine.loading = true;
+    pumpsIn100Ms();  // the next tick sees the load
+    EXPECT_GE(pumpsIn100Ms(), 90);
+    engine.loading = false;
+    pumpsIn100Ms();
+    EXPECT_LE(pumpsIn100Ms(), 11);
 }
 
 }  // namespace
