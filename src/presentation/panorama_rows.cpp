@@ -145,6 +145,9 @@ __attribute__((target("avx512f"))) void paintAvx512(const PanoramaFrame& f, Pano
     const int32_t* starts = s.groupStart.data();
     const int32_t* lanes = s.lanes.data();
     const __m512i grey = _mm512_set1_epi32(static_cast<int>(f.outside));
+    // Kept apart from the frame, which the stores could otherwise be taken to change.
+    const gfx::Pixel* const photo = f.photo;
+    const int64_t width = f.photoWidth, height = f.photoHeight;
     for (int32_t i = 0; i < f.height; ++i) {
         gfx::Pixel* dst = outputRow(f, i);
         const RowReach rowReach = reach(f, i);
@@ -153,6 +156,8 @@ __attribute__((target("avx512f"))) void paintAvx512(const PanoramaFrame& f, Pano
             continue;
         }
         const int64_t row = int64_t{f.firstRow} + i;
+        // Where the photograph row at shift 0 would start (it may lie outside).
+        const int64_t base = (height - 1 - row) * width;
         const PanoramaGroupRows* rows = s.groupRows.data() + static_cast<size_t>(i) * groups;
         for (int32_t g = 0; g < groups; ++g) {
             const int32_t first = g * kLanes, start = starts[g];
@@ -165,14 +170,14 @@ __attribute__((target("avx512f"))) void paintAvx512(const PanoramaFrame& f, Pano
             const int64_t ya = row + r.first, yb = row + r.last;
             __m512i a, b;
             if (rowReach == RowReach::Inside) {
-                const gfx::Pixel* src = rowOrAny(f, ya, true) + start;
+                const gfx::Pixel* src = photo + (base - r.first * width + start);
                 ahead(src, f.photoWidth);
                 a = pick16(src, lane);
                 if (r.lastLanes == 0) {  // most groups read one row
                     _mm512_storeu_si512(dst + first, a);
                     continue;
                 }
-                b = pick16(rowOrAny(f, yb, true) + start, lane);
+                b = pick16(photo + (base - r.last * width + start), lane);
             } else {
                 const bool inA = ya >= 0 && ya < f.photoHeight, inB = yb >= 0 && yb < f.photoHeight;
                 a = _mm512_mask_mov_epi32(grey, inA ? 0xFFFF : 0,
