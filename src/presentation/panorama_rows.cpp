@@ -210,6 +210,8 @@ __attribute__((target("avx2"))) void paintAvx2(const PanoramaFrame& f, PanoramaS
     const __m256i grey = _mm256_set1_epi32(static_cast<int>(f.outside));
     const __m256i bits = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
     const __m256i seven = _mm256_set1_epi32(7);
+    const gfx::Pixel* const photo = f.photo;
+    const int64_t width = f.photoWidth, height = f.photoHeight;
     for (int32_t i = 0; i < f.height; ++i) {
         gfx::Pixel* dst = outputRow(f, i);
         const RowReach rowReach = reach(f, i);
@@ -218,6 +220,7 @@ __attribute__((target("avx2"))) void paintAvx2(const PanoramaFrame& f, PanoramaS
             continue;
         }
         const int64_t row = int64_t{f.firstRow} + i;
+        const int64_t base = (height - 1 - row) * width;
         const PanoramaGroupRows* rows = s.groupRows.data() + static_cast<size_t>(i) * groups;
         for (int32_t g = 0; g < groups; ++g) {
             const int32_t first = g * kLanes, start = starts[g];
@@ -231,7 +234,7 @@ __attribute__((target("avx2"))) void paintAvx2(const PanoramaFrame& f, PanoramaS
             const __m256i upper = _mm256_cmpgt_epi32(lane, seven);
             const int64_t ya = row + r.first, yb = row + r.last;
             if (rowReach == RowReach::Inside) {
-                const gfx::Pixel* src = rowOrAny(f, ya, true) + start;
+                const gfx::Pixel* src = photo + (base - r.first * width + start);
                 ahead(src, f.photoWidth);
                 if (r.lastLanes == 0) {
                     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + first),
