@@ -127,10 +127,13 @@ RowReach reach(const PanoramaFrame& f, int32_t i) {
 
 // Asks for the stretch two photograph rows up (what the output row after next reads) to be
 // fetched: each output row starts a new stretch that the processor cannot foresee.
+// A hint only: near the photograph's top the address lies before it, so it is formed as a
+// number rather than by pointer arithmetic.
 inline void ahead(const gfx::Pixel* src, int32_t photoWidth) {
-    const gfx::Pixel* up = src - 2 * static_cast<ptrdiff_t>(photoWidth);
-    __builtin_prefetch(up);
-    __builtin_prefetch(up + 16);
+    const uintptr_t up = reinterpret_cast<uintptr_t>(src) -
+                         2 * static_cast<uintptr_t>(photoWidth) * sizeof(gfx::Pixel);
+    __builtin_prefetch(reinterpret_cast<const void*>(up));
+    __builtin_prefetch(reinterpret_cast<const void*>(up + 16 * sizeof(gfx::Pixel)));
 }
 
 __attribute__((target("avx512f"))) inline __m512i pick16(const gfx::Pixel* src, __m512i lane) {
