@@ -25,7 +25,11 @@ int32_t wrapColumn(int64_t value, int32_t modulus) {
 bool Panorama::load(gfx::Surface photo, int32_t width, int32_t height, int32_t fieldOfView,
                     int32_t amplitude) {
     if (!photo.valid() || width <= 0 || height <= 0) return false;
-    photo_ = std::move(photo);
+    photoWidth_ = photo.width();
+    photoHeight_ = photo.height();
+    const size_t count = static_cast<size_t>(photoWidth_) * static_cast<size_t>(photoHeight_);
+    photo_.assign(count + kPanoramaPadding, 0);
+    std::copy(photo.data(), photo.data() + count, photo_.begin());
     width_ = width;
     height_ = height;
     amplitude_ = amplitude != 0 ? amplitude : width / 4;
@@ -33,12 +37,13 @@ bool Panorama::load(gfx::Surface photo, int32_t width, int32_t height, int32_t f
     pan_ = 0;
     tilt_ = 0;
     computeTables(fieldOfView);
+    scratch_.clear();
     return true;
 }
 
 void Panorama::computeTables(int32_t fieldOfView) {
-    const int32_t pw = photo_.width();
-    const int32_t ph = photo_.height();
+    const int32_t pw = photoWidth_;
+    const int32_t ph = photoHeight_;
     const double c = std::tan(radians(fieldOfView) / 2.0);
     const double columnStep = 2.0 * c / width_;
     const double rowStep = 2.0 * c / height_;
@@ -63,49 +68,47 @@ void Panorama::computeTables(int32_t fieldOfView) {
             wrapColumn(truncated(std::sin(angle) * amplitude_ + j, j), pw);
         columnCos[static_cast<size_t>(j)] = std::cos(angle);
     }
-    rows_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), 0);
+    runs_.clear();
+    rowRuns_.assign(static_cast<size_t>(height_) + 1, 0);
+    rowLeast_.assign(static_cast<size_t>(height_), INT32_MAX);
+    rowGreatest_.assign(static_cast<size_t>(height_), INT32_MIN);
     for (int32_t i = 0; i < height_; ++i) {
         const double rowSine = std::sin(i * rowStep - c);
-        int32_t* row = rows_.data() + static_cast<size_t>(i) * static_cast<size_t>(width_);
+        rowRuns_[static_cast<size_t>(i)] = runs_.size();
         for (int32_t j = 0; j < width_; ++j) {
-            const int64_t y =
-                offset_ + truncated(columnCos[static_cast<size_t>(j)] * rowSine * bend_ + i, i);
-            row[j] = static_cast<int32_t>(std::clamp<int64_t>(y, -(int64_t{1} << 30), 1 << 30));
+            // Less than `bend_` + 1 rows away from the unwarped row.
+            const auto shift = static_cast<int32_t>(
+                truncated(columnCos[static_cast<size_t>(j)] * rowSine * bend_ + i, i) - i);
+            if (j == 0 || runs_.back().shift != shift)
+                runs_.push_back({j + 1, shift});
+            else
+                runs_.back().end = j + 1;
+            rowLeast_[static_cast<size_t>(i)] = std::min(rowLeast_[static_cast<size_t>(i)], shift);
+            rowGreatest_[static_cast<size_t>(i)] =
+                std::max(rowGreatest_[static_cast<size_t>(i)], shift);
         }
     }
-    // Repaints read each pixel's source through one table entry and one column entry: the
-    // start of its photograph row is kept here, and a row's range says at once whether a tilt
-    // keeps every pixel of it inside the photograph.
-    rowStarts_.assign(rows_.size(), 0);
-    rowLowest_.assign(static_cast<size_t>(height_), 0);
-    rowHighest_.assign(static_cast<size_t>(height_), 0);
-    rowFits_.assign(static_cast<size_t>(height_), 1);
-    for (int32_t i = 0; i < height_; ++i) {
-        const size_t first = static_cast<size_t>(i) * static_cast<size_t>(width_);
-        const auto [lowest, highest] =
-            std::minmax_element(rows_.begin() + static_cast<ptrdiff_t>(first),
-                                rows_.begin() + static_cast<ptrdiff_t>(first + width_));
-        rowLowest_[static_cast<size_t>(i)] = *lowest;
-        rowHighest_[static_cast<size_t>(i)] = *highest;
-        for (int32_t j = 0; j < width_; ++j) {
-            const int64_t start = (int64_t{ph} - 1 - rows_[first + static_cast<size_t>(j)]) * pw;
-            if (start < INT32_MIN || start > INT32_MAX) {
-                rowFits_[static_cast<size_t>(i)] = 0;
-                break;
-            }
-            rowStarts_[first + static_cast<size_t>(j)] = static_cast<int32_t>(start);
-        }
-    }
+    rowRuns_.back() = runs_.size();
 
     // The tilt may go as far as the first row's middle entry lies above the photograph's
     // bottom. A photograph no taller than the window leaves no room at all (a negative entry
     // would otherwise make the limits cross and the view jump between them).
-    limit_ = std::max(0, rows_[static_cast<size_t>(width_ / 2)]);
+    limit_ = std::max(0, rowSource(width_ / 2, 0));
+}
+
+int32_t Panorama::rowSource(int32_t column, int32_t rowFromBottom) const {
+    const auto first =
+        runs_.begin() + static_cast<ptrdiff_t>(rowRuns_[static_cast<size_t>(rowFromBottom)]);
+    const auto last =
+        runs_.begin() + static_cast<ptrdiff_t>(rowRuns_[static_cast<size_t>(rowFromBottom) + 1]);
+    const auto run = std::upper_bound(first, last, column,
+                                      [](int32_t j, const PanoramaRun& r) { return j < r.end; });
+    return offset_ + rowFromBottom + run->shift;
 }
 
 bool Panorama::turn(int32_t dx, int32_t dy) {
     if (dx == 0 && dy == 0) return false;
-    const int32_t pw = photo_.width();
+    const int32_t pw = photoWidth_;
     int64_t pan = int64_t{pan_} + dx;
     if (pan >= pw) pan = 0;
     if (pan < 0) pan = pw - 1;
@@ -118,40 +121,27 @@ void Panorama::paint(gfx::Surface& out) const {
     if (!loaded()) return;
     if (out.width() != width_ || out.height() != height_) out = gfx::Surface(width_, height_);
     if (!out.valid()) return;
-    const int32_t pw = photo_.width();
-    const int32_t ph = photo_.height();
-    // Per column: its photograph column at this pan, less the rows the tilt moves by.
-    columnStarts_.resize(static_cast<size_t>(width_));
+    const int32_t pw = photoWidth_;
+    panColumns_.resize(static_cast<size_t>(width_));
     for (int32_t j = 0; j < width_; ++j) {
-        int32_t x = columns_[static_cast<size_t>(j)] + pan_;
-        if (x >= pw) x -= pw;
-        columnStarts_[static_cast<size_t>(j)] = int64_t{x} - int64_t{tilt_} * pw;
+        const int32_t x = columns_[static_cast<size_t>(j)] + pan_;
+        panColumns_[static_cast<size_t>(j)] = x >= pw ? x - pw : x;
     }
-    const gfx::Pixel* photo = photo_.data();
-    const int64_t* columns = columnStarts_.data();
-    for (int32_t i = 0; i < height_; ++i) {
-        gfx::Pixel* dst = out.row(height_ - 1 - i);
-        const size_t first = static_cast<size_t>(i) * static_cast<size_t>(width_);
-        if (rowFits_[static_cast<size_t>(i)] != 0 &&
-            int64_t{rowLowest_[static_cast<size_t>(i)]} + tilt_ >= 0 &&
-            int64_t{rowHighest_[static_cast<size_t>(i)]} + tilt_ < ph) {
-            // Every pixel of this row lies inside the photograph.
-            const int32_t* starts = rowStarts_.data() + first;
-            for (int32_t j = 0; j < width_; ++j) dst[j] = photo[starts[j] + columns[j]];
-            continue;
-        }
-        const int32_t* rowTable = rows_.data() + first;
-        for (int32_t j = 0; j < width_; ++j) {
-            const int64_t y = int64_t{rowTable[j]} + tilt_;
-            if (y < 0 || y >= ph) {
-                dst[j] = kOutside;
-                continue;
-            }
-            int32_t x = columns_[static_cast<size_t>(j)] + pan_;
-            if (x >= pw) x -= pw;
-            dst[j] = photo_.row(ph - 1 - static_cast<int32_t>(y))[x];
-        }
-    }
+    PanoramaFrame frame;
+    frame.photo = photo_.data();
+    frame.photoWidth = pw;
+    frame.photoHeight = photoHeight_;
+    frame.columns = panColumns_.data();
+    frame.runs = runs_.data();
+    frame.rowRuns = rowRuns_.data();
+    frame.rowLeast = rowLeast_.data();
+    frame.rowGreatest = rowGreatest_.data();
+    frame.width = width_;
+    frame.height = height_;
+    frame.firstRow = offset_ + tilt_;  // the tilt stays within the offset plus the warp
+    frame.outside = kOutside;
+    frame.out = out.data();
+    painter_.paint(frame, scratch_);
 }
 
 }  // namespace kvr::presentation

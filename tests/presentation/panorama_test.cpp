@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 
 namespace kvr::presentation {
@@ -93,6 +94,9 @@ TEST(Panorama, PhotographNoTallerThanTheWindowCannotTilt) {
     EXPECT_EQ(p.tilt(), 0);
 }
 
+// Every set of loops this processor runs (plain, 8 and 16 pixels at a time) paints what the
+// tables say: groups cut by the pan's wrap or a strong warp, rows partly above or below the
+// photograph, widths that leave a partial group, and reads at the photograph's last pixels.
 TEST(Panorama, ExtremePhotographsAndAnglesStayInside) {
     struct Case {
         const char* label;
@@ -106,24 +110,32 @@ TEST(Panorama, ExtremePhotographsAndAnglesStayInside) {
         {"more than a turn", 300, 200, 100, 100, 1000, 0},
         {"ordinary", 1280, 300, 320, 240, 60, 0},
         {"taller than wide", 200, 900, 160, 120, 90, 30},
+        {"tall enough to tilt, odd width", 1000, 700, 203, 150, 75, 0},
+        {"narrower than a vector", 40, 60, 7, 30, 60, 0},
     };
-    for (const Case& c : cases) {
-        Panorama p;
-        ASSERT_TRUE(p.load(positions(c.pw, c.ph), c.w, c.h, c.fov, c.amplitude)) << c.label;
-        for (int32_t j = 0; j < c.w; ++j) {
-            ASSERT_GE(p.columnSource(j), 0) << c.label;
-            ASSERT_LT(p.columnSource(j), c.pw) << c.label;
-        }
-        p.turn(c.pw - 1, 3);
-        gfx::Surface out;
-        p.paint(out);  // every read lands in the photograph or paints grey
-        EXPECT_EQ(out.width(), c.w) << c.label;
-        expectViewFollowsTables(p, out, c.label);
-        // Turned past the wrap, and tilted to either limit and beyond.
-        for (const auto& [dx, dy] : {std::pair{7, 1 << 20}, std::pair{-3, -(1 << 21)}}) {
-            p.turn(dx, dy);
-            p.paint(out);
-            expectViewFollowsTables(p, out, c.label);
+    for (const PanoramaPainter& painter : availablePanoramaPainters()) {
+        for (const Case& c : cases) {
+            const std::string label = std::string(c.label) + " (" + painter.name + ")";
+            Panorama p;
+            ASSERT_TRUE(p.load(positions(c.pw, c.ph), c.w, c.h, c.fov, c.amplitude)) << label;
+            p.usePainter(painter);
+            for (int32_t j = 0; j < c.w; ++j) {
+                ASSERT_GE(p.columnSource(j), 0) << label;
+                ASSERT_LT(p.columnSource(j), c.pw) << label;
+            }
+            p.turn(c.pw - 1, 3);
+            gfx::Surface out;
+            p.paint(out);  // every read lands in the photograph or paints grey
+            EXPECT_EQ(out.width(), c.w) << label;
+            expectViewFollowsTables(p, out, label.c_str());
+            // Turned past the wrap, tilted to either limit and beyond, and back to the middle.
+            for (const auto& [dx, dy] :
+                 {std::pair{7, 1 << 20}, std::pair{-3, -(1 << 21)}, std::pair{c.pw / 3, 1 << 20},
+                  std::pair{c.pw / 2, -p.tiltLimit()}}) {
+                p.turn(dx, dy);
+                p.paint(out);
+                expectViewFollowsTables(p, out, label.c_str());
+            }
         }
     }
 }
