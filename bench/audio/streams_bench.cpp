@@ -2,7 +2,11 @@
 // (lame) and Ogg (oggenc), a tracker module, a MIDI file and a CD-folder track (a 48 kHz WAV,
 // so it is resampled).
 //   BM_SixStreams: 60 s of audio of the six mixed by the engine against the six decoders run
-//     alone for the same 60 s, same run, CPU time ("ratio", goal at most 1.2).
+//     alone for the same 60 s, each brought to the mixer's rate, same run, CPU time ("ratio", goal
+//     at most 1.2). The 48 kHz track's conversion to 44.1 kHz counts on the decoders' side (the
+//     engine's own resampler, same settings): it is work any player does to play that file at
+//     the device's rate, as the module and MIDI decoders do by rendering at 44.1 kHz and the
+//     FFmpeg decoder with libswresample, all counted there. "ratioDecodersOnly" leaves it out.
 //   BM_Mp3: a 5-minute MP3 through the engine against libmpg123 decoding it directly (goal at
 //     most 1.1).
 //   BM_PlayToFirstSample: device blocks pulled after Play until its first sample comes out
@@ -19,6 +23,7 @@
 #include "audio/decoder.h"
 #include "audio/mix_format.h"
 #include "audio/mixer.h"
+#include "audio/resampler.h"
 #include "audio/sound_engine.h"
 #include "audio_test_util.h"
 
@@ -66,20 +71,45 @@ std::unique_ptr<Decoder> open(const std::string& path) {
     return openDecoder(path, DecoderOptions{}).decoder;
 }
 
-// Reads `seconds` of the decoder's sound at its own rate, starting again at its end.
-void decodeAlone(Decoder& d, double seconds) {
-    std::vector<float> buffer(4096 * 2);
+// Reads `seconds` of the decoder's sound at its own rate, starting again at its end; a stream at
+// another rate than the mixer's is brought to it by the engine's resampler (its time is added to
+// `resampling`).
+void decodeAlone(Decoder& d, double seconds, double& resampling) {
+    const int channels = std::max(1, d.info().channels);
+    std::vector<float> buffer(4096 * static_cast<size_t>(channels));
+    std::unique_ptr<Resampler> resampler;
+    std::vector<float> stereo, resampled;
+    if (d.info().sampleRate != kMixRate && channels <= 2) {
+        resampler = std::make_unique<Resampler>(d.info().sampleRate);
+        stereo.resize(4096 * 2);
+        resampled.resize(8192 * 2);
+    }
     const auto total = static_cast<int64_t>(seconds * d.info().sampleRate);
     for (int64_t done = 0; done < total;) {
-        const long n = d.read(buffer.data(),
-                              static_cast<long>(buffer.size()) / std::max(1, d.info().channels));
+        const long n = d.read(buffer.data(), 4096);
         if (n <= 0) {
             if (!d.seek(0)) return;
             continue;
         }
         done += n;
+        if (!resampler) continue;
+        const double t0 = cpuSeconds();
+        const float* in = buffer.data();
+        if (channels == 1) {
+            for (long i = 0; i < n; ++i) stereo[i * 2] = stereo[i * 2 + 1] = buffer[i];
+            in = stereo.data();
+        }
+        for (size_t fed = 0; fed < static_cast<size_t>(n);) {
+            size_t used = 0;
+            resampler->process(in + fed * 2, static_cast<size_t>(n) - fed, used, resampled.data(),
+                               resampled.size() / 2);
+            if (used == 0) break;
+            fed += used;
+        }
+        resampling += cpuSeconds() - t0;
     }
     benchmark::DoNotOptimize(buffer.data());
+    benchmark::DoNotOptimize(resampled.data());
 }
 
 // Pulls `seconds` of mixed sound from the engine, a second at a time into one buffer (the
@@ -94,15 +124,15 @@ void BM_SixStreams(benchmark::State& state) {
     Fixtures& f = fixtures();
     if (!f.ok) return state.SkipWithError("fixtures could not be made (lame, oggenc)");
     constexpr double kSeconds = 60;
-    double alone = 0, mixed = 0;
+    double alone = 0, resampling = 0, mixed = 0;
     for (auto _ : state) {
         std::vector<std::unique_ptr<Decoder>> decoders;
         for (const auto& path : f.six) decoders.push_back(open(path));
         for (const auto& d : decoders)
             if (!d) return state.SkipWithError("a fixture did not open");
         double t0 = cpuSeconds();
-        for (const auto& d : decoders) decodeAlone(*d, kSeconds);
-        alone += cpuSeconds() - t0;
+        for (const auto& d : decoders) decodeAlone(*d, kSeconds, resampling);
+        alone += cpuSeconds() - t0;  // the resampling included
 
         t::PulledDevice device;
         SoundEngine engine(device);
@@ -120,8 +150,10 @@ void BM_SixStreams(benchmark::State& state) {
     }
     const double n = static_cast<double>(state.iterations()) * kSeconds;
     state.counters["aloneMsPerSecond"] = alone * 1000 / n;
+    state.counters["resampleMsPerSecond"] = resampling * 1000 / n;
     state.counters["engineMsPerSecond"] = mixed * 1000 / n;
     state.counters["ratio"] = mixed / alone;
+    state.counters["ratioDecodersOnly"] = mixed / (alone - resampling);
 }
 BENCHMARK(BM_SixStreams)->Unit(benchmark::kMillisecond)->Iterations(2);
 

@@ -1,11 +1,19 @@
-// MPEG audio (MP1, MP2, MP3) through libmpg123. In accurate mode the whole file is scanned when
-// it is opened, which gives the exact length and sample-exact seeking (gapless, without the
-// encoder's padding).
+// MPEG audio (MP1, MP2, MP3) through libmpg123. In accurate mode the length is exact (gapless,
+// without the encoder's padding): from the encoder's Info tag when the file is as the encoder
+// wrote it, else from a scan of the whole file when it is opened. Seeking is sample-exact either
+// way (libmpg123 reads forward from the last frame it knows, never guesses).
 #include <mpg123.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
+#include <optional>
+#include <span>
 
 #include "audio/decoders.h"
+#include "audio/mp3_info_tag.h"
 
 namespace kvr::audio {
 
@@ -26,6 +34,37 @@ off_t seekFile(void* handle, off_t offset, int whence) {
     auto* file = static_cast<std::FILE*>(handle);
     if (fseeko(file, offset, whence) != 0) return -1;
     return ftello(file);
+}
+
+// Reads `bytes.size()` bytes at `offset` without moving the stream's position; false when fewer
+// came.
+bool readAt(std::FILE* file, int64_t offset, std::span<unsigned char> bytes) {
+    const ssize_t got =
+        ::pread(fileno(file), bytes.data(), bytes.size(), static_cast<off_t>(offset));
+    return got == static_cast<ssize_t>(bytes.size());
+}
+
+// The frame count of the file's Info tag when its byte count is exactly the stream's size between
+// the tags: the file was neither cut short, nor added to, since it was encoded. A tag that gives
+// no byte count, or any other doubt, and the file is scanned instead.
+int64_t trustedInfoTagFrames(std::FILE* file) {
+    struct stat st {};
+    if (::fstat(fileno(file), &st) != 0 || st.st_size < 64) return -1;
+    const int64_t fileSize = st.st_size;
+    std::array<unsigned char, 10> head{};
+    if (!readAt(file, 0, head)) return -1;
+    const int64_t start = id3v2TagSize(head);
+    std::array<unsigned char, 64> frame{};
+    if (start + static_cast<int64_t>(frame.size()) > fileSize || !readAt(file, start, frame))
+        return -1;
+    const std::optional<Mp3InfoTag> tag = readMp3InfoTag(frame);
+    if (!tag) return -1;
+    std::array<unsigned char, kTrailerBytes> tail{};
+    const size_t tailSize = static_cast<size_t>(std::min<int64_t>(fileSize, kTrailerBytes));
+    if (!readAt(file, fileSize - static_cast<int64_t>(tailSize), std::span(tail).first(tailSize)))
+        return -1;
+    const int64_t end = fileSize - trailingTagsSize(std::span(tail).first(tailSize));
+    return end - start == tag->bytes ? tag->frames : -1;
 }
 
 class Mpg123Decoder : public Decoder {
@@ -95,6 +134,12 @@ std::unique_ptr<Decoder> openMpg123(const std::string& path, bool accurate, std:
         return nullptr;
     }
     mpg123_param(h, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+    // After a seek, Layer III frames before the target are decoded and dropped so that the bit
+    // reservoir (up to 511 bytes back, several frames of a low-rate VBR stream) and the overlap
+    // are filled: with libmpg123's default of 4, a VBR file sounded silent for some 40 ms after a
+    // seek. 16 frames cover the smallest MPEG 1 frames with room to spare and cost well under a
+    // millisecond per seek.
+    mpg123_param(h, MPG123_PREFRAMES, 16, 0);
     // Float output at whatever rate and channel count the file has.
     mpg123_format_none(h);
     const long* rates = nullptr;
@@ -109,6 +154,7 @@ std::unique_ptr<Decoder> openMpg123(const std::string& path, bool accurate, std:
         return nullptr;
     }
     std::setvbuf(file, nullptr, _IOFBF, kReadBuffer);
+    const int64_t taggedFrames = accurate ? trustedInfoTagFrames(file) : -1;
     long rate = 0;
     int channels = 0, encoding = 0;
     if (mpg123_replace_reader_handle(h, readFile, seekFile, nullptr) != MPG123_OK ||
@@ -123,7 +169,8 @@ std::unique_ptr<Decoder> openMpg123(const std::string& path, bool accurate, std:
     }
     mpg123_format_none(h);
     mpg123_format(h, rate, channels, MPG123_ENC_FLOAT_32);
-    if (accurate) mpg123_scan(h);
+    // libmpg123 takes its frame count from the same tag; scanning would only count it again.
+    if (accurate && (taggedFrames <= 0 || mpg123_framelength(h) != taggedFrames)) mpg123_scan(h);
     return std::make_unique<Mpg123Decoder>(h, file, rate, channels);
 }
 

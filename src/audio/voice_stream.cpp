@@ -8,8 +8,6 @@ namespace kvr::audio {
 
 namespace {
 constexpr long kChunk = 2048;  // decoder frames per step
-// Resampled frames one resampler call may make from a chunk (room grows when it makes more).
-constexpr size_t kResampleRoom = static_cast<size_t>(kChunk) * 8 + 256;
 }  // namespace
 
 VoiceStream::VoiceStream(std::unique_ptr<Decoder> decoder, bool loop)
@@ -26,25 +24,19 @@ VoiceStream::VoiceStream(std::unique_ptr<Decoder> decoder, bool loop)
     in_.resize(static_cast<size_t>(kChunk) * static_cast<size_t>(channels_));
     const int rate = decoder_->info().sampleRate;
     if (rate != kMixRate) {
-        soxr_error_t error = nullptr;
-        soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
-        soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
-        soxr_ = soxr_create(rate, kMixRate, 2, &error, &io, &quality, nullptr);
-        if (error) {
-            soxr_ = nullptr;
+        resampler_ = std::make_unique<Resampler>(rate);
+        if (!resampler_->ok()) {
             done_ = true;
             ring_.finish();
             return;
         }
         if (channels_ != 2) stereo_.resize(static_cast<size_t>(kChunk) * 2);
+    } else {
+        out_.resize(static_cast<size_t>(kChunk) * 2);  // a chunk where the ring wraps around
     }
-    // A chunk as it comes from the decoder, or what the resampler made of one.
-    out_.resize((soxr_ ? kResampleRoom : static_cast<size_t>(kChunk)) * 2);
 }
 
-VoiceStream::~VoiceStream() {
-    if (soxr_) soxr_delete(soxr_);
-}
+VoiceStream::~VoiceStream() = default;
 
 void VoiceStream::toStereo(const float* in, float* out, long frames) const {
     const size_t n = static_cast<size_t>(frames);
@@ -111,33 +103,10 @@ bool VoiceStream::decodeChunk() {
     outFrames_ = 0;
     outPos_ = 0;
     const long got = readDecoder(in_.data());
-    if (!soxr_) {
-        if (got == 0) return false;
-        toStereo(in_.data(), out_.data(), got);
-        outFrames_ = static_cast<size_t>(got);
-        return true;
-    }
-    // Through the resampler. At the end, one call per chunk flushes what it still holds, until
-    // nothing more comes out.
-    const float* stereo = in_.data();
-    if (channels_ != 2) {
-        toStereo(in_.data(), stereo_.data(), got);
-        stereo = stereo_.data();
-    }
-    size_t fed = 0;
-    for (;;) {
-        const size_t room = out_.size() / 2 - outFrames_;
-        size_t used = 0, made = 0;
-        const float* input = decoderDone_ ? nullptr : stereo + fed * 2;
-        const size_t left = decoderDone_ ? 0 : static_cast<size_t>(got) - fed;
-        soxr_process(soxr_, input, left, &used, out_.data() + outFrames_ * 2, room, &made);
-        outFrames_ += made;
-        fed += used;
-        if (decoderDone_ || fed >= static_cast<size_t>(got) || (used == 0 && made == 0)) break;
-        if (out_.size() / 2 - outFrames_ < kResampleRoom)
-            out_.resize(out_.size() + kResampleRoom * 2);
-    }
-    return !(decoderDone_ && outFrames_ == 0);
+    if (got == 0) return false;
+    toStereo(in_.data(), out_.data(), got);
+    outFrames_ = static_cast<size_t>(got);
+    return true;
 }
 
 bool VoiceStream::decodeIntoRing() {
@@ -153,21 +122,54 @@ bool VoiceStream::decodeIntoRing() {
 
 void VoiceStream::fill() {
     if (done_) return;
+    if (resampler_) {
+        fillResampled();
+        return;
+    }
     for (;;) {
         const size_t pending = outFrames_ - outPos_;
         if (pending > 0) {
             outPos_ += ring_.write(out_.data() + outPos_ * 2, pending);
             if (outPos_ < outFrames_) return;  // the ring is full
         }
-        if (!soxr_) {
-            // At the mixer's rate the decoder writes straight into the ring, a whole chunk at a
-            // time; the chunk waits until the ring has room for all of it.
-            if (ring_.writable() < static_cast<size_t>(kChunk) && !decoderDone_) return;
-            if (decodeIntoRing()) continue;
-        } else if (ring_.writable() == 0) {
+        // The decoder writes straight into the ring, a whole chunk at a time; the chunk waits
+        // until the ring has room for all of it.
+        if (ring_.writable() < static_cast<size_t>(kChunk) && !decoderDone_) return;
+        if (decodeIntoRing()) continue;
+        if (!decodeChunk()) {
+            done_ = true;
+            ring_.finish();
             return;
         }
-        if (!decodeChunk()) {
+    }
+}
+
+void VoiceStream::fillResampled() {
+    for (;;) {
+        size_t room = 0;
+        float* span = ring_.writeSpan(room);
+        if (room == 0) return;  // the ring is full
+        if (inLeft_ == 0 && !decoderDone_) {
+            const long got = readDecoder(in_.data());
+            const float* stereo = in_.data();
+            if (got > 0 && channels_ != 2) {
+                toStereo(in_.data(), stereo_.data(), got);
+                stereo = stereo_.data();
+            }
+            resampleIn_ = stereo;
+            inLeft_ = static_cast<size_t>(got);
+        }
+        // The resampler writes into the ring where it has room; at the end (nothing more from
+        // the decoder) each call flushes what the filter still holds, until nothing comes out.
+        const bool ending = decoderDone_ && inLeft_ == 0;
+        size_t used = 0;
+        const size_t made =
+            resampler_->process(ending ? nullptr : resampleIn_, inLeft_, used, span, room);
+        ring_.commit(made);
+        resampleIn_ += used * 2;
+        inLeft_ -= used;
+        if (made == 0 && (ending || used == 0)) {
+            if (!ending) return;  // nothing taken or made: the next fill tries again
             done_ = true;
             ring_.finish();
             return;

@@ -1,10 +1,8 @@
 // One playing sound on its way to the mixer: its decoder, the conversion to the mixer's stereo
-// at the mixer's rate (libsoxr when the rates differ), looping, and the ring the mixer reads.
+// at the mixer's rate (the resampler when the rates differ), looping, and the ring the mixer reads.
 // fill() runs on the producer side only (the decoder thread, or the player's thread when the
 // clock pulls the mixer); the mixer only reads the ring and counts what it took.
 #pragma once
-
-#include <soxr.h>
 
 #include <atomic>
 #include <cstdint>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "audio/decoder.h"
+#include "audio/resampler.h"
 #include "audio/sample_ring.h"
 
 namespace kvr::audio {
@@ -41,9 +40,11 @@ private:
     long readDecoder(float* out);
     // Writes the next kChunk frames of the kept first pass into `out`, round and round.
     long replay(float* out);
-    // Decodes one chunk into `out_` (resampled when the rates differ); false when nothing more
-    // will come.
+    // At the mixer's rate: decodes one chunk into `out_`; false when nothing more will come.
     bool decodeChunk();
+    // At another rate: decodes and resamples straight into the ring until it is full or the
+    // stream has ended.
+    void fillResampled();
     // At the mixer's rate: decodes one chunk straight into the ring when a whole chunk fits
     // there without wrapping; false when it did not (nothing was read) or the decoder is done.
     bool decodeIntoRing();
@@ -53,10 +54,12 @@ private:
     bool loop_;
     int channels_;
     SampleRing ring_;
-    soxr_t soxr_ = nullptr;
+    std::unique_ptr<Resampler> resampler_;
     std::vector<float> in_, stereo_, out_;
-    size_t outFrames_ = 0;  // frames in `out_`
-    size_t outPos_ = 0;     // frames of `out_` already in the ring
+    const float* resampleIn_ = nullptr;  // the decoded stereo the resampler has not yet taken
+    size_t inLeft_ = 0;                  // frames of it
+    size_t outFrames_ = 0;               // frames in `out_`
+    size_t outPos_ = 0;                  // frames of `out_` already in the ring
     // A looping sound no longer than the ring is decoded once: its first pass is kept here and
     // played again from memory, so a sound of a few samples never makes the decoder reopen its
     // file thousands of times per fill.

@@ -75,6 +75,60 @@ TEST_F(DecoderTest, Mp3AccurateLengthAndSampleExactSeek) {
     EXPECT_EQ(total, 44100);
 }
 
+// Accurate mode trusts the encoder's Info tag only while the file is as the encoder wrote it:
+// whatever the file, the length is what decodes, and a seek gives the very samples that reading
+// up to it gives (a VBR stream's first ones too: its bit reservoir reaches several frames back).
+TEST_F(DecoderTest, Mp3AccurateLengthWhateverTheTagSays) {
+    if (!test::haveTool("lame")) GTEST_SKIP() << "lame is needed (scripts/setup)";
+    const auto lame = [&](const std::string& options, const std::string& name) {
+        const std::string out = dir_.file(name);
+        return test::encode("lame --quiet " + options + " '" + wav_ + "' '" + out + "'", out)
+                   ? test::readBytes(out)
+                   : std::string();
+    };
+    const std::string cbr = lame("-b 128", "cbr.mp3"), vbr = lame("-V 4", "vbr.mp3");
+    ASSERT_FALSE(cbr.empty() || vbr.empty());
+    // An APEv2 tag of its footer alone (32 bytes, no items).
+    const std::string ape =
+        "APETAGEX" + std::string("\xD0\x07\0\0\x20\0\0\0", 8) + std::string(16, '\0');
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool seeks = true;  // in two joined files libmpg123 seeks a little off what reading gives
+    } cases[] = {
+        {"tags at both ends", lame("-b 128 --add-id3v2 --tt Title --ta Artist", "tags.mp3")},
+        {"variable bit rate", vbr},
+        {"APE tag at the end", cbr + ape},
+        {"no Info tag", lame("-b 128 -t", "plain.mp3")},
+        {"cut short", cbr.substr(0, cbr.size() * 3 / 5)},
+        {"two files joined", cbr + vbr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.empty());
+        const std::string path = dir_.file("case.mp3");
+        test::writeBytes(path, c.bytes);
+        OpenResult r = openDecoder(path, {});
+        ASSERT_TRUE(r.decoder) << r.message;
+        const auto channels = static_cast<size_t>(r.decoder->info().channels);
+        std::vector<float> all, chunk(4096 * channels);
+        for (long n; (n = r.decoder->read(chunk.data(), 4096)) > 0;)
+            all.insert(all.end(), chunk.begin(), chunk.begin() + n * static_cast<long>(channels));
+        const size_t frames = all.size() / channels;
+        EXPECT_EQ(r.decoder->info().frames, static_cast<int64_t>(frames));
+        if (!c.seeks) continue;
+
+        const size_t at = frames / 3 + 77;
+        OpenResult again = openDecoder(path, {});
+        ASSERT_TRUE(again.decoder->seek(static_cast<int64_t>(at)));
+        ASSERT_EQ(again.decoder->read(chunk.data(), 3000), 3000);
+        float worst = 0;
+        for (size_t i = 0; i < 3000 * channels; ++i)
+            worst = std::max(worst, std::abs(chunk[i] - all[at * channels + i]));
+        EXPECT_LT(worst, 1e-4f);
+    }
+}
+
 TEST_F(DecoderTest, ContentWinsOverTheName) {
     const std::string mp3 = encoded("lame", "sine.mp3");
     if (mp3.empty()) GTEST_SKIP() << "lame is needed (scripts/setup)";
