@@ -11,45 +11,27 @@
 #include "audio/mixer.h"
 #include "audio/sound_engine.h"
 #include "audio/voice_stream.h"
+#include "memory_decoder.h"
 
 namespace {
 
 using namespace kvr::audio;
 
-// A sine from memory at `rate`: decoding costs nothing, so only what follows is measured.
-class SineDecoder : public Decoder {
-public:
-    explicit SineDecoder(int rate) {
-        info_.sampleRate = rate;
-        info_.channels = 2;
-        info_.frames = rate;
-        info_.format = "sine";
-    }
-    const StreamInfo& info() const override { return info_; }
-    long read(float* out, long frames) override {
-        const long n = std::min<long>(frames, static_cast<long>(info_.frames - pos_));
-        for (long i = 0; i < n; ++i)
-            out[i * 2] = out[i * 2 + 1] = 0.2f * std::sin(static_cast<float>(pos_ + i) * 0.1425f);
-        pos_ += n;
-        return n;
-    }
-    bool seek(int64_t frame) override {
-        pos_ = frame;
-        return true;
-    }
-
-private:
-    StreamInfo info_;
-    int64_t pos_ = 0;
-};
+// One second of a stereo sine at `rate` from memory: decoding costs nothing, so only what
+// follows is measured.
+std::unique_ptr<test::MemoryDecoder> sineDecoder(int rate) {
+    std::vector<float> samples(static_cast<size_t>(rate) * 2);
+    for (size_t i = 0; i < samples.size() / 2; ++i)
+        samples[i * 2] = samples[i * 2 + 1] = 0.2f * std::sin(static_cast<float>(i) * 0.1425f);
+    return std::make_unique<test::MemoryDecoder>(std::move(samples), 2, rate);
+}
 
 // Six looping voices; the rings are refilled outside the timed part.
 void BM_MixerSixVoices(benchmark::State& state) {
     Mixer mixer;
     std::vector<std::unique_ptr<VoiceStream>> streams;
     for (uint32_t i = 0; i < 6; ++i) {
-        streams.push_back(
-            std::make_unique<VoiceStream>(std::make_unique<SineDecoder>(kMixRate), true));
+        streams.push_back(std::make_unique<VoiceStream>(sineDecoder(kMixRate), true));
         streams.back()->fill();
         MixerCommand c;
         c.voice = i + 1;
@@ -105,7 +87,7 @@ void BM_EngineSixResampledVoices(benchmark::State& state) {
         VoiceSettings s;
         s.loop = true;
         s.volume = 0.8f;
-        engine.play(std::make_unique<SineDecoder>(48000), s);
+        engine.play(sineDecoder(48000), s);
     }
     std::vector<int16_t> out(Mixer::kBlockFrames * 2);
     for (auto _ : state) {

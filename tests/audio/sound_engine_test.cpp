@@ -14,6 +14,7 @@
 #include "audio/decoder.h"
 #include "audio/mixer.h"
 #include "audio_test_util.h"
+#include "memory_decoder.h"
 
 namespace kvr::audio {
 namespace {
@@ -155,32 +156,11 @@ TEST_F(EngineTest, NothingPlaysWithoutARunningEngine) {
 
 // Samples from memory at the mixer's rate, handed out in reads of uneven sizes so that the
 // stream's chunks do not line up with the ring.
-class MemoryDecoder : public Decoder {
-public:
-    MemoryDecoder(std::vector<float> samples, int channels) : samples_(std::move(samples)) {
-        info_.sampleRate = 44100;
-        info_.channels = channels;
-        info_.frames = static_cast<int64_t>(samples_.size()) / channels;
-        info_.format = "memory";
-    }
-    const StreamInfo& info() const override { return info_; }
-    long read(float* out, long frames) override {
-        const long uneven = 700 + static_cast<long>(pos_ % 1111);
-        const long n = std::min({frames, uneven, static_cast<long>(info_.frames - pos_)});
-        std::copy_n(samples_.begin() + pos_ * info_.channels, n * info_.channels, out);
-        pos_ += n;
-        return n;
-    }
-    bool seek(int64_t frame) override {
-        pos_ = frame;
-        return true;
-    }
-
-private:
-    std::vector<float> samples_;
-    StreamInfo info_;
-    int64_t pos_ = 0;
-};
+std::unique_ptr<test::MemoryDecoder> unevenDecoder(std::vector<float> samples, int channels) {
+    auto decoder = std::make_unique<test::MemoryDecoder>(std::move(samples), channels);
+    decoder->piece = [](int64_t position) { return 700 + static_cast<long>(position % 1111); };
+    return decoder;
+}
 
 TEST_F(EngineTest, EverySampleReachesTheDeviceInOrder) {
     // Longer than a ring and looping: the chunks wrap around the ring at odd places.
@@ -192,8 +172,7 @@ TEST_F(EngineTest, EverySampleReachesTheDeviceInOrder) {
             samples.push_back(static_cast<float>(value(n)) / 32767.0f);
         VoiceSettings s;
         s.loop = true;
-        const VoiceId v =
-            engine_.play(std::make_unique<MemoryDecoder>(std::move(samples), channels), s);
+        const VoiceId v = engine_.play(unevenDecoder(std::move(samples), channels), s);
         const std::vector<int16_t> out = device_.pull(2500);
         for (size_t f = 0; f < out.size() / 2; ++f) {
             const int64_t at = static_cast<int64_t>(f) % frames;
@@ -239,7 +218,7 @@ TEST_F(EngineTest, DeviceSamplesAreClippedAndRoundedToEven) {
         expected.push_back(0);
     }
     const size_t count = samples.size();
-    engine_.play(std::make_unique<MemoryDecoder>(std::move(samples), 2), {});
+    engine_.play(unevenDecoder(std::move(samples), 2), {});
     const std::vector<int16_t> out = device_.pull(1000);
     ASSERT_GE(out.size(), count);
     for (size_t i = 0; i < count; ++i) ASSERT_EQ(out[i], expected[i]) << "sample " << i;

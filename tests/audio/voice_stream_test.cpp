@@ -7,38 +7,20 @@
 #include <vector>
 
 #include "audio/mix_format.h"
+#include "memory_decoder.h"
 
 namespace kvr::audio {
 namespace {
 
 // A mono sound at the mixer's rate whose sample i is i + 1 (so no sample is silent), read in
-// pieces of at most `piece` frames, counting its rewinds.
-class CountingDecoder : public Decoder {
-public:
-    CountingDecoder(long frames, long piece) : frames_(frames), piece_(piece) {
-        info_.sampleRate = kMixRate;
-        info_.channels = 1;
-        info_.frames = frames;
-        info_.format = "wav";
-    }
-    const StreamInfo& info() const override { return info_; }
-    long read(float* out, long frames) override {
-        const long n = std::min({frames, piece_, frames_ - position_});
-        for (long i = 0; i < n; ++i) out[i] = static_cast<float>(position_ + i + 1);
-        position_ += n;
-        return n;
-    }
-    bool seek(int64_t frame) override {
-        ++*seeks;
-        position_ = frame;
-        return true;
-    }
-    int* seeks = nullptr;
-
-private:
-    StreamInfo info_;
-    long frames_, piece_, position_ = 0;
-};
+// pieces of at most `piece` frames.
+std::unique_ptr<test::MemoryDecoder> countingDecoder(long frames, long piece) {
+    std::vector<float> samples(static_cast<size_t>(frames));
+    for (long i = 0; i < frames; ++i) samples[static_cast<size_t>(i)] = static_cast<float>(i + 1);
+    auto decoder = std::make_unique<test::MemoryDecoder>(std::move(samples), 1);
+    decoder->piece = [piece](int64_t) { return piece; };
+    return decoder;
+}
 
 TEST(VoiceStream, LoopedSoundsRepeatExactlyAndShortOnesAreDecodedOnce) {
     struct Case {
@@ -54,7 +36,7 @@ TEST(VoiceStream, LoopedSoundsRepeatExactlyAndShortOnesAreDecodedOnce) {
     };
     for (const Case& c : cases) {
         int seeks = 0;
-        auto decoder = std::make_unique<CountingDecoder>(c.frames, c.piece);
+        auto decoder = countingDecoder(c.frames, c.piece);
         decoder->seeks = &seeks;
         VoiceStream stream(std::move(decoder), true);
         std::vector<float> out(VoiceStream::kRingFrames * 2);
@@ -78,7 +60,7 @@ TEST(VoiceStream, LoopedSoundsRepeatExactlyAndShortOnesAreDecodedOnce) {
 
 TEST(VoiceStream, AnEmptySoundDoesNotLoop) {
     int seeks = 0;
-    auto decoder = std::make_unique<CountingDecoder>(0, 16);
+    auto decoder = countingDecoder(0, 16);
     decoder->seeks = &seeks;
     VoiceStream stream(std::move(decoder), true);
     stream.fill();
