@@ -29,29 +29,37 @@ bool usesSource(Rop rop) {
            rop != Rop::PatCopy;
 }
 
+// A blit's area in page coordinates (x0, y0) and source coordinates (sx0, sy0), w × h.
+struct BlitArea {
+    std::int64_t x0, y0, sx0, sy0, w, h;
+};
+
+// Cuts the area to a source of width × height, moving the page side along with what is cut
+// off before the source's start; false when nothing is left.
+bool limitToSource(BlitArea& a, std::int64_t width, std::int64_t height) {
+    if (a.sx0 < 0) {
+        a.x0 -= a.sx0;
+        a.w += a.sx0;
+        a.sx0 = 0;
+    }
+    if (a.sy0 < 0) {
+        a.y0 -= a.sy0;
+        a.h += a.sy0;
+        a.sy0 = 0;
+    }
+    a.w = std::min(a.w, width - a.sx0);
+    a.h = std::min(a.h, height - a.sy0);
+    return a.w > 0 && a.h > 0;
+}
+
 }  // namespace
 
 void Canvas::bitBlt(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
                     const Surface& src, std::int32_t sx, std::int32_t sy, Rop rop) {
     if (w <= 0 || h <= 0) return;
-    std::int64_t x0 = dx(x), y0 = dy(y);
-    std::int64_t sx0 = sx, sy0 = sy, ww = w, hh = h;
-    if (usesSource(rop)) {
-        // Limit to the source surface.
-        if (sx0 < 0) {
-            x0 -= sx0;
-            ww += sx0;
-            sx0 = 0;
-        }
-        if (sy0 < 0) {
-            y0 -= sy0;
-            hh += sy0;
-            sy0 = 0;
-        }
-        ww = std::min<std::int64_t>(ww, src.width() - sx0);
-        hh = std::min<std::int64_t>(hh, src.height() - sy0);
-        if (ww <= 0 || hh <= 0) return;
-    }
+    BlitArea area{dx(x), dy(y), sx, sy, w, h};
+    if (usesSource(rop) && !limitToSource(area, src.width(), src.height())) return;
+    const auto [x0, y0, sx0, sy0, ww, hh] = area;
     const Rect dst{clampCoord(x0), clampCoord(y0), clampCoord(x0 + ww), clampCoord(y0 + hh)};
     const Rect vis = intersect(dst, clipBounds_);
     if (vis.empty()) return;
@@ -108,22 +116,9 @@ void Canvas::bitBlt(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t
 void Canvas::bitBlt(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
                     const Frame32& src, std::int32_t sx, std::int32_t sy) {
     if (w <= 0 || h <= 0 || !src.valid()) return;
-    std::int64_t x0 = dx(x), y0 = dy(y);
-    std::int64_t sx0 = sx, sy0 = sy, ww = w, hh = h;
-    // Limit to the frame.
-    if (sx0 < 0) {
-        x0 -= sx0;
-        ww += sx0;
-        sx0 = 0;
-    }
-    if (sy0 < 0) {
-        y0 -= sy0;
-        hh += sy0;
-        sy0 = 0;
-    }
-    ww = std::min<std::int64_t>(ww, src.width - sx0);
-    hh = std::min<std::int64_t>(hh, src.height - sy0);
-    if (ww <= 0 || hh <= 0) return;
+    BlitArea area{dx(x), dy(y), sx, sy, w, h};
+    if (!limitToSource(area, src.width, src.height)) return;
+    const auto [x0, y0, sx0, sy0, ww, hh] = area;
     const Rect dst{clampCoord(x0), clampCoord(y0), clampCoord(x0 + ww), clampCoord(y0 + hh)};
     const Rect vis = intersect(dst, clipBounds_);
     if (vis.empty()) return;
