@@ -41,6 +41,37 @@ double cpuSeconds() {
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
+// Times `paintFrame` (a new frame into the page at 100, 80) against a plain blit of `picture`,
+// the same rectangle, in the same rounds: CPU time per frame and the ratio.
+template <typename PaintFrame>
+void timeAgainstBlit(benchmark::State& state, gfx::Surface& page, const gfx::Surface& picture,
+                     PaintFrame paintFrame) {
+    gfx::Canvas canvas(page);
+    constexpr int kRounds = 200;
+    double frames = 0, blits = 0;
+    for (auto _ : state) {
+        const double t0 = cpuSeconds();
+        for (int i = 0; i < kRounds; ++i) {
+            paintFrame(canvas);
+            benchmark::DoNotOptimize(page.data());
+            benchmark::ClobberMemory();
+        }
+        const double t1 = cpuSeconds();
+        for (int i = 0; i < kRounds; ++i) {
+            canvas.bitBlt(100, 80, picture.width(), picture.height(), picture, 0, 0);
+            benchmark::DoNotOptimize(page.data());
+            benchmark::ClobberMemory();
+        }
+        const double t2 = cpuSeconds();
+        frames += t1 - t0;
+        blits += t2 - t1;
+    }
+    const double n = kRounds * static_cast<double>(state.iterations());
+    state.counters["frame_us"] = frames / n * 1e6;
+    state.counters["blit_us"] = blits / n * 1e6;
+    state.counters["per_frame_ratio"] = blits > 0 ? frames / blits : 0;
+}
+
 class FirstPicture : public BrowserViewClient {
 public:
     bool beforeNavigate(const std::string&) override { return false; }
@@ -113,31 +144,10 @@ void BM_FrameIntoPage(benchmark::State& state) {
     for (size_t i = 0; i < shared.size(); ++i) shared[i] = static_cast<uint8_t>(i * 31 + 7);
     gfx::Surface picture, page(1024, 768);
     gfx::copyFrame32(shared.data(), kWidth, kHeight, stride, picture);
-    gfx::Canvas canvas(page);
-    constexpr int kRounds = 200;
-    double frames = 0, blits = 0;
-    for (auto _ : state) {
-        double t0 = cpuSeconds();
-        for (int i = 0; i < kRounds; ++i) {
-            const gfx::Frame32 frame{shared.data(), kWidth, kHeight, stride};
-            canvas.bitBlt(100, 80, kWidth, kHeight, frame, 0, 0);
-            benchmark::DoNotOptimize(page.data());
-            benchmark::ClobberMemory();
-        }
-        double t1 = cpuSeconds();
-        for (int i = 0; i < kRounds; ++i) {
-            canvas.bitBlt(100, 80, kWidth, kHeight, picture, 0, 0);
-            benchmark::DoNotOptimize(page.data());
-            benchmark::ClobberMemory();
-        }
-        double t2 = cpuSeconds();
-        frames += t1 - t0;
-        blits += t2 - t1;
-    }
-    const double n = kRounds * static_cast<double>(state.iterations());
-    state.counters["frame_us"] = frames / n * 1e6;
-    state.counters["blit_us"] = blits / n * 1e6;
-    state.counters["per_frame_ratio"] = blits > 0 ? frames / blits : 0;
+    timeAgainstBlit(state, page, picture, [&](gfx::Canvas& canvas) {
+        const gfx::Frame32 frame{shared.data(), kWidth, kHeight, stride};
+        canvas.bitBlt(100, 80, kWidth, kHeight, frame, 0, 0);
+    });
 }
 BENCHMARK(BM_FrameIntoPage)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -169,30 +179,9 @@ void BM_ViewIntoPage(benchmark::State& state) {
     }
     // A picture of the same size for the plain blit.
     gfx::Surface picture(kWidth, kHeight, 0x224466), page(1024, 768);
-    gfx::Canvas canvas(page);
-    constexpr int kRounds = 200;
-    double frames = 0, blits = 0;
-    for (auto _ : state) {
-        double t0 = cpuSeconds();
-        for (int i = 0; i < kRounds; ++i) {
-            view->drawPicture(canvas, 100, 80, kWidth, kHeight);
-            benchmark::DoNotOptimize(page.data());
-            benchmark::ClobberMemory();
-        }
-        double t1 = cpuSeconds();
-        for (int i = 0; i < kRounds; ++i) {
-            canvas.bitBlt(100, 80, kWidth, kHeight, picture, 0, 0);
-            benchmark::DoNotOptimize(page.data());
-            benchmark::ClobberMemory();
-        }
-        double t2 = cpuSeconds();
-        frames += t1 - t0;
-        blits += t2 - t1;
-    }
-    const double n = kRounds * static_cast<double>(state.iterations());
-    state.counters["frame_us"] = frames / n * 1e6;
-    state.counters["blit_us"] = blits / n * 1e6;
-    state.counters["per_frame_ratio"] = blits > 0 ? frames / blits : 0;
+    timeAgainstBlit(state, page, picture, [&](gfx::Canvas& canvas) {
+        view->drawPicture(canvas, 100, 80, kWidth, kHeight);
+    });
 }
 BENCHMARK(BM_ViewIntoPage)->Unit(benchmark::kMillisecond)->Iterations(5);
 
