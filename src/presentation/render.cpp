@@ -116,17 +116,33 @@ void Presenter::drawBackground(gfx::Canvas& canvas, const Page& page, const gfx:
     const int64_t tw = picture->width(), th = picture->height();
     const int64_t columns = (tw + pageSize.cx + 1) / tw;
     const int64_t rows = (th + pageSize.cy + 1) / th;
-    const gfx::Rect clip = canvas.clipBox();
-    for (int64_t j = 0; j < rows; ++j) {
-        const int64_t y = j * th;
-        if (y >= clip.bottom || y + th <= clip.top) continue;
-        for (int64_t i = 0; i < columns; ++i) {
-            const int64_t x = i * tw;
-            if (x >= clip.right || x + tw <= clip.left) continue;
-            canvas.bitBlt(gfx::clampCoord(x), gfx::clampCoord(y), picture->width(),
-                          picture->height(), *picture, 0, 0);
-        }
+    // The tiled area reaches to whole tiles past the page. A small picture is first repeated into
+    // a tile of at least kMinTileSide pixels a side, so a page of one-pixel tiles is not millions
+    // of blits; only the tiles the clip reaches are drawn.
+    constexpr int64_t kMinTileSide = 64;
+    const int64_t areaWidth = columns * tw, areaHeight = rows * th;
+    const gfx::Surface* tile = picture;
+    gfx::Surface repeated;
+    const int64_t across = (kMinTileSide + tw - 1) / tw, down = (kMinTileSide + th - 1) / th;
+    if ((across > 1 || down > 1) && tw * across * th * down <= (int64_t{1} << 20)) {
+        repeated = gfx::Surface(static_cast<int32_t>(tw * across), static_cast<int32_t>(th * down));
+        gfx::Canvas onTile(repeated);
+        for (int64_t j = 0; j < down; ++j)
+            for (int64_t i = 0; i < across; ++i)
+                onTile.bitBlt(static_cast<int32_t>(i * tw), static_cast<int32_t>(j * th),
+                              picture->width(), picture->height(), *picture, 0, 0);
+        tile = &repeated;
     }
+    const int64_t bw = tile->width(), bh = tile->height();
+    const gfx::Rect clip = canvas.clipBox();
+    const int64_t top = std::max<int64_t>(clip.top, 0), left = std::max<int64_t>(clip.left, 0);
+    const int64_t bottom = std::min<int64_t>(clip.bottom, areaHeight);
+    const int64_t right = std::min<int64_t>(clip.right, areaWidth);
+    for (int64_t y = top / bh * bh; y < bottom; y += bh)
+        for (int64_t x = left / bw * bw; x < right; x += bw)
+            canvas.bitBlt(gfx::clampCoord(x), gfx::clampCoord(y),
+                          static_cast<int32_t>(std::min(bw, areaWidth - x)),
+                          static_cast<int32_t>(std::min(bh, areaHeight - y)), *tile, 0, 0);
     const gfx::Brush white = gfx::Brush::solid(0xFFFFFF);
     const int64_t pw = pageSize.cx, ph = pageSize.cy;
     canvas.fillRect({0, gfx::clampCoord(ph + 1), gfx::clampCoord(pw + 1), gfx::clampCoord(ph + th)},

@@ -271,6 +271,36 @@ TEST(Render, LayerOrderBackgroundsAndTiling) {
     EXPECT_EQ(s.at(99, 10), px(0x000000));
 }
 
+TEST(Render, SmallTiledPicturesRepeatExactly) {
+    // Pictures smaller than a tile the painter builds: every page pixel repeats the corner tile.
+    struct Case {
+        int w, h;
+    } cases[] = {{3, 2}, {1, 1}, {1, 70}, {70, 1}, {64, 64}, {65, 3}};
+    for (const Case& c : cases) {
+        Harness h;
+        document::Page& page = h.addPage("P");
+        page.hasPicture = 1;
+        page.tilePicture = 1;
+        page.background = solidPicture(c.w, c.h, 0, 0, 0);
+        for (size_t i = 0; i < page.background.rgb.size(); i += 3) {  // distinct pixels
+            const size_t n = i / 3;
+            page.background.rgb[i] = static_cast<uint8_t>(n * 37);
+            page.background.rgb[i + 1] = static_cast<uint8_t>(n / 7);
+            page.background.rgb[i + 2] = static_cast<uint8_t>(200 - n % 50);
+        }
+        h.make({150, 90});
+        h.presenter->start();
+        const gfx::Surface s = h.render();
+        int wrong = 0;
+        for (int y = 0; y < 90; ++y)
+            for (int x = 0; x < 150; ++x) wrong += s.at(x, y) != s.at(x % c.w, y % c.h);
+        EXPECT_EQ(wrong, 0) << c.w << "x" << c.h;
+        if (c.w * c.h > 1) {
+            EXPECT_NE(s.at(0, 0), s.at((c.w - 1) % 150, (c.h - 1) % 90));
+        }
+    }
+}
+
 TEST(Render, OnlyTheInvalidAreaIsRepaintedAndHugeRectsAreSafe) {
     Harness h;
     document::Page& page = h.addPage("P");
