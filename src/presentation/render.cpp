@@ -124,7 +124,8 @@ void Presenter::drawBackground(gfx::Canvas& canvas, const Page& page, const gfx:
     const gfx::Surface* tile = picture;
     gfx::Surface repeated;
     const int64_t across = (kMinTileSide + tw - 1) / tw, down = (kMinTileSide + th - 1) / th;
-    if ((across > 1 || down > 1) && tw * across * th * down <= (int64_t{1} << 20)) {
+    // Built again on every repaint, so kept small (at most 64 K pixels).
+    if ((across > 1 || down > 1) && tw * across * th * down <= (int64_t{1} << 16)) {
         repeated = gfx::Surface(static_cast<int32_t>(tw * across), static_cast<int32_t>(th * down));
         gfx::Canvas onTile(repeated);
         for (int64_t j = 0; j < down; ++j)
